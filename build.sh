@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ebcdic.dll (win32 preset) and runs the
+# demo under Wine: a text (default "Hello, World!"), its EBCDIC bytes, and
+# the text converted back, through ebcdic.dll and the stand-in cdlli15.dll.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-prerequisites.sh
+
+cmake --preset win32
+cmake --build --preset win32
+
+export WINEPREFIX="$PWD/build/win32/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+cmake/wine-session.sh start
+trap 'cmake/wine-session.sh stop' EXIT
+wine build/win32/ebcdic-demo.exe "$@"
