@@ -11,7 +11,8 @@ log="$WINEPREFIX.log"
 case "${1:-}" in
     start)
         mkdir -p "$WINEPREFIX"
-        wineserver -p </dev/null >>"$log" 2>&1
+        # A server already running for this prefix serves as well.
+        wineserver -p </dev/null >>"$log" 2>&1 || true
         wineboot -i </dev/null >>"$log" 2>&1
         ;;
     stop)

@@ -7,9 +7,7 @@ build_dir=$2
 work="$build_dir/reproducible"
 rm -rf "$work"
 mkdir -p "$work/src"
-for item in CMakeLists.txt cmake include src host standin demo; do
-    cp -R "$source_dir/$item" "$work/src/"
-done
+(cd "$source_dir" && tar -cf - --exclude=./build --exclude=./.git .) | tar -xf - -C "$work/src"
 cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-i686-w64-mingw32.cmake" \
     -DEBCDIC_BUILD_TESTS=OFF >"$work/configure.log" 2>&1
