@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu: the cross
-# compiler, Wine for 32-bit programs, CMake, Ninja and GoogleTest. Does
+# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest and GNU time. Does
 # nothing when everything is there.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
-    libgtest-dev googletest
+    libgtest-dev googletest time
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
