@@ -5,7 +5,9 @@
 set -eu
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 export WINEARCH="${WINEARCH:-win32}" WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko prompts, and no debugger: a crash must end the program
+# with a failing status.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 log="$WINEPREFIX.log"
 
 case "${1:-}" in
