@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu: the cross
-# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest and GNU time. Does
-# nothing when everything is there.
+# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, GNU time,
+# and clang with libFuzzer where the archive has it. Does nothing when
+# everything is there.
 set -euo pipefail
 
-packages=(
+required=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
     libgtest-dev googletest time
 )
+# Installed when the archive offers them; the fuzz runs need them.
+optional=(clang libclang-rt-14-dev)
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-    echo "No apt here: install ${packages[*]} (or your system's equivalents) by hand." >&2
+    echo "No apt here: install ${required[*]} ${optional[*]} (or your system's equivalents) by hand." >&2
     exit 0
 fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
 missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
+for package in "${required[@]}" "${optional[@]}"; do
+    installed "$package" || missing+=("$package")
 done
 need_i386=no
 dpkg --print-foreign-architectures | grep -qx i386 || need_i386=yes
@@ -26,8 +30,19 @@ dpkg --print-foreign-architectures | grep -qx i386 || need_i386=yes
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
 [ "$need_i386" = yes ] && "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get update
+
+wanted=()
+for package in "${missing[@]}"; do
+    if printf '%s\n' "${optional[@]}" | grep -qx "$package" &&
+        ! apt-cache show "$package" >/dev/null 2>&1; then
+        echo "Not in the package archive, left out: $package"
+        continue
+    fi
+    wanted+=("$package")
+done
+[ ${#wanted[@]} -eq 0 ] && exit 0
+echo "Installing: ${wanted[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y --no-install-recommends "${missing[@]}"
+    apt-get install -y --no-install-recommends "${wanted[@]}"
