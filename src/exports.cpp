@@ -17,8 +17,9 @@ std::int32_t ConvertIntoHostString(const TranslationTable& table, const char* so
     if (result == nullptr) return 0;
     if (source == nullptr) source = "";
 
-    // strnlen never reads past the zero byte, nor past kLongestSource + 1.
-    const std::size_t before_zero = strnlen(source, kLongestSource + 1);
+    // strlen reads up to the zero byte and no further (strnlen, in MinGW's
+    // runtime, is a much slower byte loop).
+    const std::size_t before_zero = std::strlen(source);
     if (before_zero > kLongestSource) return 0;
     const auto length = static_cast<std::int32_t>(before_zero + 1);
 
