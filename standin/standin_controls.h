@@ -41,6 +41,10 @@ typedef struct StandinBehaviour {
     int32_t keep_handle;
     /* Nonzero: storage ends right before an inaccessible page. */
     int32_t guarded;
+    /* Nonzero: a prepare on a live handle whose storage already has the
+     * size needed keeps handle and storage as they are, neither reallocated
+     * nor refilled, so that a benchmark measures the conversion alone. */
+    int32_t reuse_storage;
 } StandinBehaviour;
 
 typedef enum StandinCallKind {

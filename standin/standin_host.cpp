@@ -93,13 +93,20 @@ std::int32_t HOST_CALL HostPrepareString(HostStringHandle* result, std::int32_t 
     call.length = length;
 
     HostStringHandle handle = *result;
-    if (!(state.behaviour.keep_handle && state.strings.count(handle))) {
-        state.strings.erase(handle);
-        handle = state.next_handle++;
+    const auto live = state.strings.find(handle);
+    const std::int32_t storage = StorageSize(state.behaviour, length);
+    const std::int32_t reported = ReportedLength(state.behaviour, length);
+    const bool reuse = state.behaviour.reuse_storage && live != state.strings.end() &&
+                       live->second->storage == storage && live->second->reported == reported;
+    if (!reuse) {
+        if (!((state.behaviour.keep_handle || state.behaviour.reuse_storage) &&
+              live != state.strings.end())) {
+            state.strings.erase(handle);
+            handle = state.next_handle++;
+        }
+        state.strings[handle] =
+            std::make_unique<HostString>(storage, reported, state.behaviour.guarded != 0);
     }
-    state.strings[handle] = std::make_unique<HostString>(
-        StorageSize(state.behaviour, length), ReportedLength(state.behaviour, length),
-        state.behaviour.guarded != 0);
     *result = handle;
 
     call.new_handle = handle;
