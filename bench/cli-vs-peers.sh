@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Converts one file with ebcdic-convert and with its peers, side by side in
-# one run, and prints seconds (best of several runs), MB/s and peak memory.
+# one run, and prints seconds (best and median of several rounds), MB/s (from
+# the best) and peak memory.
 # usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N] [PROGRAM]
 # PROGRAM defaults to build/native/ebcdic-convert.
 set -euo pipefail
@@ -31,37 +32,53 @@ contenders=("ebcdic-convert|$(realpath "$program") --to-ebcdic"
             "cat|cat")
 
 # Rounds over all contenders, so that a slow spell of the machine hits each
-# of them alike; each keeps its best time and its largest peak.
-declare -A seconds memory
+# of them alike. Each keeps its times (in milliseconds) and largest peak.
+declare -A times memory
 for _ in $(seq "$runs"); do
     for entry in "${contenders[@]}"; do
         name=${entry%%|*} command=${entry#*|}
         command -v "${command%% *}" >/dev/null || continue
         rm -f "$output"
-        /usr/bin/time -f '%e %M' -o "$work/time.txt" sh -c "$command" <"$input" >"$output"
-        read -r elapsed kib <"$work/time.txt"
-        seconds[$name]=$(awk -v a="$elapsed" -v b="${seconds[$name]:-$elapsed}" 'BEGIN { print (a < b) ? a : b }')
+        start=$(date +%s%N)
+        /usr/bin/time -f '%M' -o "$work/time.txt" sh -c "$command" <"$input" >"$output"
+        end=$(date +%s%N)
+        times[$name]+="$(((end - start) / 1000000)) "
+        kib=$(tail -1 "$work/time.txt")
         [ "$kib" -gt "${memory[$name]:-0}" ] && memory[$name]=$kib
     done
 done
 
-printf '%-16s %9s %9s %12s\n' contender seconds MB/s "peak MB"
+# best and median of a list of milliseconds, in seconds
+statistic() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk -v want="$2" '
+    { t[NR] = $1 }
+    END { v = (want == "best") ? t[1] : (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2)
+          printf "%.3f", v / 1000 }'; }
+
+declare -A seconds median
+printf '%-16s %9s %9s %9s %10s\n' contender "best s" "median s" "MB/s" "peak MB"
 for entry in "${contenders[@]}"; do
     name=${entry%%|*}
-    if [ -z "${seconds[$name]:-}" ]; then
+    if [ -z "${times[$name]:-}" ]; then
         printf '%-16s %s\n' "$name" "not found"
         continue
     fi
-    awk -v n="$name" -v s="${seconds[$name]}" -v m="$size_mib" -v k="${memory[$name]}" 'BEGIN {
-        printf "%-16s %9.3f %9.0f %12.1f\n", n, s, (s > 0 ? m * 1.048576 / s : 0), k / 1024 }'
+    seconds[$name]=$(statistic "${times[$name]}" best)
+    median[$name]=$(statistic "${times[$name]}" median)
+    awk -v n="$name" -v s="${seconds[$name]}" -v md="${median[$name]}" -v m="$size_mib" \
+        -v k="${memory[$name]}" 'BEGIN {
+        printf "%-16s %9.3f %9.3f %9.0f %10.1f\n", n, s, md, (s > 0 ? m * 1.048576 / s : 0), k / 1024 }'
 done
 
-ours=${seconds[ebcdic-convert]}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo
-echo "ebcdic-convert: $(ratio "${seconds[iconv]:-0}" "$ours")x as fast as iconv," \
-     "$(ratio "${seconds[dd conv=ebcdic]:-0}" "$ours")x as fast as dd conv=ebcdic," \
-     "$(ratio "$ours" "${seconds[cat]:-0}")x the time of cat"
+for statistic in best median; do
+    declare -n of=$([ "$statistic" = best ] && echo seconds || echo median)
+    ours=${of[ebcdic-convert]}
+    echo "by $statistic time: ebcdic-convert is $(ratio "${of[iconv]:-0}" "$ours")x as fast as iconv," \
+         "$(ratio "${of[dd conv=ebcdic]:-0}" "$ours")x as fast as dd conv=ebcdic," \
+         "and takes $(ratio "$ours" "${of[cat]:-0}")x the time of cat"
+    unset -n of
+done
 
 if [ -n "$json" ]; then
     {
@@ -72,7 +89,8 @@ if [ -n "$json" ]; then
             [ -n "${seconds[$name]:-}" ] || continue
             [ $first -eq 1 ] || echo ","
             first=0
-            printf '  {"name": "%s", "seconds": %s, "peak_kib": %s}' "$name" "${seconds[$name]}" "${memory[$name]}"
+            printf '  {"name": "%s", "best_seconds": %s, "median_seconds": %s, "peak_kib": %s}' \
+                "$name" "${seconds[$name]}" "${median[$name]}" "${memory[$name]}"
         done
         echo
         echo "]}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu: the cross
 # compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, GNU time,
-# and clang with libFuzzer where the archive has it. Does nothing when
-# everything is there.
+# and where the archive has them clang with libFuzzer and the benchmarks'
+# libraries. Does nothing when everything is there.
 set -euo pipefail
 
 required=(
@@ -10,8 +10,9 @@ required=(
     wine wine32:i386
     libgtest-dev googletest time
 )
-# Installed when the archive offers them; the fuzz runs need them.
-optional=(clang libclang-rt-14-dev)
+# Installed when the archive offers them: the fuzz runs need clang and its
+# runtime, the benchmarks Google Benchmark, ICU and gnuplot.
+optional=(clang libclang-rt-14-dev libbenchmark-dev libicu-dev gnuplot-nox)
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "No apt here: install ${required[*]} ${optional[*]} (or your system's equivalents) by hand." >&2
