@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu: the cross
-# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, GNU time,
+# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, GNU time, zip,
 # and where the archive has them clang with libFuzzer and the benchmarks'
 # libraries. Does nothing when everything is there.
 set -euo pipefail
@@ -8,7 +8,7 @@ set -euo pipefail
 required=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
-    libgtest-dev googletest time
+    libgtest-dev googletest time zip unzip
 )
 # Installed when the archive offers them: the fuzz runs need clang and its
 # runtime, the benchmarks Google Benchmark, ICU and gnuplot.
