@@ -11,6 +11,6 @@ cmake --build --preset win32
 
 export WINEPREFIX="$PWD/build/win32/wineprefix" WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-cmake/wine-session.sh start
-trap 'cmake/wine-session.sh stop' EXIT
+cmake/wine-server.sh start
+trap 'cmake/wine-server.sh stop' EXIT
 wine build/win32/ebcdic-demo.exe "$@"

@@ -26,8 +26,8 @@ build/native/bench/ebcdic-bench --benchmark_min_time=0.05 --benchmark_repetition
 echo "Windows benchmark under Wine..."
 export WINEPREFIX="$PWD/build/win32/wineprefix" WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-cmake/wine-session.sh start
-trap 'cmake/wine-session.sh stop' EXIT
+cmake/wine-server.sh start
+trap 'cmake/wine-server.sh stop' EXIT
 wine build/win32/ebcdic-bench-win32.exe --json | tr -d '\r' >"$out/win32.json"
 
 echo "command-line comparison..."
