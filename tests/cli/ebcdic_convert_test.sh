@@ -97,9 +97,12 @@ unreadable input|a-folder|--to-ebcdic a-folder -o existing.out
 missing output folder|no-such-folder|--to-ebcdic $fixtures/all-bytes.bin -o no-such-folder/x.out
 CASES
     if native; then
-        convert --to-ebcdic "$fixtures/all-bytes.bin" >/dev/full 2>full.err </dev/null &&
+        # Many chunks behind the first failed write, which must all drain.
+        head -c 9437184 /dev/zero >large.bin
+        convert --to-ebcdic large.bin >/dev/full 2>full.err </dev/null &&
             fail "a full disk was not reported"
         grep -q 'standard output' full.err || fail "full disk message: $(cat full.err)"
+        [ "$(wc -l <full.err)" -eq 1 ] || fail "more than one message for a full disk: $(cat full.err)"
     fi
     ;;
 closed_pipe)
@@ -108,6 +111,14 @@ closed_pipe)
     status=${PIPESTATUS[0]}
     [ "$status" -ne 0 ] || fail "exit status 0 although output was cut off"
     [ -s pipe.err ] && fail "messages on a closed pipe: $(head -3 pipe.err)"
+    if native; then
+        # With SIGPIPE ignored the write fails instead: still quiet, still non-zero.
+        (trap '' PIPE; convert --to-ebcdic zeros.bin 2>pipe.err | head -c 10 >/dev/null;
+         exit "${PIPESTATUS[0]}")
+        status=$?
+        [ "$status" -ne 0 ] || fail "exit status 0 with SIGPIPE ignored"
+        [ -s pipe.err ] && fail "messages on a closed pipe with SIGPIPE ignored: $(head -3 pipe.err)"
+    fi
     ;;
 information)
     convert --to-ebcdic --table | tr -d '\r' >ebcdic.grid || fail "--table failed"

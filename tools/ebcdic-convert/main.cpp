@@ -6,12 +6,10 @@
 #include "file_io.h"
 #include "options.h"
 #include "translate.h"
+#include "translate_stream.h"
 
 namespace {
 
-// Small enough to stay in the second-level cache while it is translated and
-// written: larger chunks measured slower.
-constexpr std::size_t kChunkBytes = 128 * 1024;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
@@ -30,28 +28,20 @@ void Fail(const std::string& message) { std::fprintf(stderr, "ebcdic-convert: %s
 
 std::string Named(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
 
-// Translates all of `input` into `destination`, a chunk at a time, in place.
+// Translates all of `input` into `destination`; reports any failure.
 int Stream(const TranslationTable& table, int input, const std::string& input_path,
            int destination, const std::string& destination_name) {
-    // Page-aligned: the kernel copies into an aligned buffer at well over
-    // twice the speed of a misaligned one.
-    alignas(4096) static unsigned char buffer[kChunkBytes];
-    std::string error;
-    for (;;) {
-        const long got = ReadSome(input, buffer, kChunkBytes, error);
-        if (got < 0) {
-            Fail("cannot read " + Named(input_path) + ": " + error);
-            return kExitFailure;
-        }
-        if (got == 0) return 0;
-        TranslateBytes(table, buffer, buffer, static_cast<std::int32_t>(got));
-        bool broken_pipe = false;
-        if (!WriteAll(destination, buffer, static_cast<std::size_t>(got), error, broken_pipe)) {
-            // A reader that stops early (head) is no error worth a message.
-            if (!broken_pipe) Fail("cannot write " + destination_name + ": " + error);
-            return kExitFailure;
-        }
+    const StreamOutcome outcome = TranslateStream(table, input, destination);
+    if (outcome.read_failed) {
+        Fail("cannot read " + Named(input_path) + ": " + outcome.error);
+        return kExitFailure;
     }
+    if (outcome.write_failed) {
+        // A reader that stops early (head) is no error worth a message.
+        if (!outcome.broken_pipe) Fail("cannot write " + destination_name + ": " + outcome.error);
+        return kExitFailure;
+    }
+    return 0;
 }
 
 int Convert(const Options& options) {
