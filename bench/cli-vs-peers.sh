@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-json="" size_mib=256 runs=7 program=build/native/ebcdic-convert
+json="" size_mib=256 runs=9 program=build/native/ebcdic-convert
 while [ $# -gt 0 ]; do
     case "$1" in
         --json) json=$2; shift 2 ;;
