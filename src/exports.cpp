@@ -17,8 +17,8 @@ std::int32_t ConvertIntoHostString(const TranslationTable& table, const char* so
     if (result == nullptr) return 0;
     if (source == nullptr) source = "";
 
-    // strlen reads up to the zero byte and no further (strnlen, in MinGW's
-    // runtime, is a much slower byte loop).
+    // strlen reads up to the zero byte and no further; msvcrt's strlen ran
+    // faster under Wine than the strnlen that MinGW links in.
     const std::size_t before_zero = std::strlen(source);
     if (before_zero > kLongestSource) return 0;
     const auto length = static_cast<std::int32_t>(before_zero + 1);
