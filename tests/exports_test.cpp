@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export_functions.h"
+#include "host_strings.h"
 #include "standin_controls.h"
 #include "translate.h"
 
@@ -15,8 +16,6 @@
 #endif
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -47,10 +46,8 @@ protected:
     // The whole storage of the string that `handle` names.
     static Bytes Storage(HostStringHandle handle) {
         std::int32_t size = 0;
-        const char* data = StandinPeekString(handle, &size);
-        EXPECT_NE(data, nullptr) << "handle " << handle << " names no string";
-        if (data == nullptr) return {};
-        return Bytes(data, data + size);
+        EXPECT_NE(StandinPeekString(handle, &size), nullptr) << "handle " << handle << " names no string";
+        return HostStorage(handle);
     }
 
     // The host string's text up to its zero byte.

@@ -10,12 +10,11 @@
 
 #include "export_functions.h"
 #include "guarded_memory.h"
+#include "host_strings.h"
 #include "standin_controls.h"
 #include "translate.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 // A zero-terminated source of `length` non-zero bytes whose zero byte is the
 // last accessible byte.
@@ -24,12 +23,6 @@ GuardedBlock GuardedSource(std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) block.data[i] = static_cast<char>(1 + (i * 37) % 255);
     block.data[length] = 0;
     return block;
-}
-
-Bytes Storage(HostStringHandle handle) {
-    std::int32_t size = 0;
-    const char* data = StandinPeekString(handle, &size);
-    return data == nullptr ? Bytes{} : Bytes(data, data + size);
 }
 
 struct Direction {
@@ -42,19 +35,6 @@ std::vector<Direction> BothDirections() {
             {Exports().ebcdic_to_ascii, &EbcdicToAsciiTable}};
 }
 
-// What the host string must hold after converting `source` (length bytes
-// before its zero byte) when the host reports `reported` bytes of storage.
-Bytes ExpectedStorage(const TranslationTable& table, const char* source, std::int32_t length,
-                      std::int32_t reported) {
-    Bytes expected(static_cast<std::size_t>(reported), STANDIN_FILL_BYTE);
-    const std::int32_t written = reported < length + 1 ? reported - 1 : length + 1;
-    for (std::int32_t i = 0; i < written; ++i) {
-        expected[static_cast<std::size_t>(i)] = table[static_cast<unsigned char>(source[i])];
-    }
-    if (reported < length + 1) expected[static_cast<std::size_t>(reported - 1)] = 0;
-    return expected;
-}
-
 TEST(GuardPages, SourcesEndingAtAnInaccessiblePage) {
     int conversions = 0;
     for (const Direction& direction : BothDirections()) {
@@ -63,7 +43,8 @@ TEST(GuardPages, SourcesEndingAtAnInaccessiblePage) {
             const GuardedBlock source = GuardedSource(static_cast<std::size_t>(length));
             HostStringHandle handle = 0;
             ASSERT_EQ(direction.convert(source.data, &handle), 1) << "length " << length;
-            ASSERT_EQ(Storage(handle), ExpectedStorage(*direction.table, source.data, length, length + 1))
+            ASSERT_EQ(HostStorage(handle),
+                      ExpectedStorage(*direction.table, source.data, length, length + 1, length + 1))
                 << "length " << length;
             ReleaseGuarded(source);
             ++conversions;
@@ -98,15 +79,15 @@ TEST(GuardPages, HostStorageEndingAtAnInaccessiblePage) {
 
                 const GuardedBlock source = GuardedSource(static_cast<std::size_t>(length));
                 HostStringHandle handle = 0;
-                const std::int32_t reported = c.mode == STANDIN_LENGTH_SHORTER ? length + 1 - c.delta
-                                              : c.mode == STANDIN_LENGTH_LONGER ? length + 1 + c.delta
-                                                                                : length + 1;
                 const std::int32_t returned = direction.convert(source.data, &handle);
+                const std::int32_t reported = RecordedLength(1);
                 if (reported <= 0) {
                     EXPECT_EQ(returned, 0);
                 } else {
                     EXPECT_EQ(returned, reported >= length + 1 ? 1 : 0);
-                    EXPECT_EQ(Storage(handle), ExpectedStorage(*direction.table, source.data, length, reported));
+                    const Bytes storage = HostStorage(handle);
+                    EXPECT_EQ(storage, ExpectedStorage(*direction.table, source.data, length, reported,
+                                                       static_cast<std::int32_t>(storage.size())));
                 }
                 ReleaseGuarded(source);
                 ++conversions;

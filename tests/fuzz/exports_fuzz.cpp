@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "export_functions.h"
+#include "host_strings.h"
 #include "standin_controls.h"
 #include "translate.h"
 
@@ -23,18 +24,6 @@ void Check(bool condition, const char* what) {
         std::fprintf(stderr, "exports fuzz: %s\n", what);
         std::abort();
     }
-}
-
-std::int32_t Reported(StandinLengthMode mode, std::int32_t delta, std::int32_t n) {
-    switch (mode) {
-        case STANDIN_LENGTH_SHORTER: return n - delta;
-        case STANDIN_LENGTH_LONGER: return n + delta;
-        case STANDIN_LENGTH_ZERO: return 0;
-        case STANDIN_LENGTH_NEGATIVE: return delta > 0 ? -delta : -1;
-        case STANDIN_LENGTH_EXACT:
-        case STANDIN_NO_STORAGE: break;
-    }
-    return n;
 }
 
 }  // namespace
@@ -78,25 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(StandinCallCount() == calls_before + 2, "not exactly two host calls");
 
     const std::int32_t n = null_source ? 1 : static_cast<std::int32_t>(length) + 1;
-    const std::int32_t reported = Reported(mode, delta, n);
+    const std::int32_t reported = RecordedLength(calls_before + 1);
     const bool fits = mode != STANDIN_NO_STORAGE && reported >= n;
     Check(returned == (fits ? 1 : 0), "wrong return value");
 
-    std::int32_t storage_size = 0;
-    const char* storage = StandinPeekString(handle, &storage_size);
-    Check(storage != nullptr || storage_size == 0, "no string for the handle");
+    const Bytes storage = HostStorage(handle);
     const TranslationTable& table = to_ebcdic ? AsciiToEbcdicTable : EbcdicToAsciiTable;
-    const std::int32_t written =
-        mode == STANDIN_NO_STORAGE || reported <= 0 ? 0 : (fits ? n : reported);
-    for (std::int32_t i = 0; i < storage_size; ++i) {
-        const auto byte = static_cast<unsigned char>(storage[i]);
-        if (i >= written) {
-            Check(byte == STANDIN_FILL_BYTE, "wrote past what it should");
-        } else if (i == written - 1) {
-            Check(byte == 0, "no zero byte at the end");
-        } else {
-            Check(byte == table[static_cast<unsigned char>(source[i])], "wrong translation");
-        }
-    }
+    Check(storage == ExpectedStorage(table, null_source ? "" : source.get(), n - 1, reported,
+                                     static_cast<std::int32_t>(storage.size())),
+          "host storage holds the wrong bytes");
     return 0;
 }
