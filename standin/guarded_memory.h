@@ -11,4 +11,10 @@ struct GuardedBlock {
 };
 
 GuardedBlock AllocateGuarded(std::size_t size);
+
+// Makes the whole block inaccessible while keeping its addresses reserved,
+// so that any later access faults instead of reaching memory reused by
+// someone else.
+void RetireGuarded(const GuardedBlock& block);
+
 void ReleaseGuarded(const GuardedBlock& block);

@@ -41,6 +41,10 @@ typedef struct StandinBehaviour {
     int32_t keep_handle;
     /* Nonzero: storage ends right before an inaccessible page. */
     int32_t guarded;
+    /* Nonzero: storage is guarded as above, and a prepare that retires a
+     * string makes all of its storage inaccessible (reserved until
+     * StandinReset), so that reading a retired string faults at once. */
+    int32_t retire_inaccessible;
     /* Nonzero: a prepare on a live handle whose storage already has the
      * size needed keeps handle and storage as they are, neither reallocated
      * nor refilled, so that a benchmark measures the conversion alone. */
@@ -70,6 +74,10 @@ STANDIN_API void StandinSetBehaviour(const StandinBehaviour *behaviour);
 STANDIN_API int32_t StandinCallCount(void);
 /* Copies recorded call `index` to *call; returns 0 when there is none. */
 STANDIN_API int32_t StandinGetCall(int32_t index, StandinCall *call);
+/* The next prepare that makes new storage puts it at `address` instead of
+ * allocating it (and fills it as it fills any new storage). The caller
+ * keeps that memory valid, with room for the storage, until StandinReset. */
+STANDIN_API void StandinPlaceNextStorage(char *address);
 /* A live string's storage and its size in bytes, or null for an unknown
  * handle. Not recorded as a call. */
 STANDIN_API const char *StandinPeekString(HostStringHandle handle, int32_t *size);

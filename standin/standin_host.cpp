@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "guarded_memory.h"
@@ -22,10 +23,13 @@ struct HostString {
     std::int32_t storage = 0;   // bytes allocated at data
     std::int32_t reported = 0;  // what HostGetStringBuffer says the length is
 
-    HostString(std::int32_t bytes, std::int32_t length, bool use_guard)
+    // Storage at `placed` when given, else guarded or from the heap.
+    HostString(std::int32_t bytes, std::int32_t length, char* placed, bool use_guard)
         : storage(bytes), reported(length) {
         const auto count = static_cast<std::size_t>(bytes);
-        if (use_guard) {
+        if (placed != nullptr) {
+            data = placed;
+        } else if (use_guard) {
             guarded = AllocateGuarded(count);
             data = guarded.data;
         } else {
@@ -43,6 +47,8 @@ struct HostState {
     std::mutex mutex;
     StandinBehaviour behaviour{};
     std::map<HostStringHandle, std::unique_ptr<HostString>> strings;
+    std::vector<GuardedBlock> retired;  // inaccessible storage of retired strings
+    char* next_storage = nullptr;       // where the next new storage goes
     HostStringHandle next_handle = 0x1000;
     std::int32_t call_count = 0;
     std::vector<StandinCall> calls;
@@ -79,6 +85,20 @@ std::int32_t StorageSize(const StandinBehaviour& behaviour, std::int32_t prepare
     return std::max(reported > 0 ? reported : prepared, 0);
 }
 
+std::unique_ptr<HostString> NewString(HostState& state, std::int32_t storage, std::int32_t reported) {
+    const bool guard = state.behaviour.guarded || state.behaviour.retire_inaccessible;
+    return std::make_unique<HostString>(storage, reported, std::exchange(state.next_storage, nullptr),
+                                        guard);
+}
+
+// Frees a string's storage, or makes it inaccessible when asked to.
+void Retire(HostState& state, std::unique_ptr<HostString> string) {
+    if (string != nullptr && state.behaviour.retire_inaccessible && string->guarded.base != nullptr) {
+        RetireGuarded(string->guarded);
+        state.retired.push_back(std::exchange(string->guarded, GuardedBlock{}));
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -99,13 +119,17 @@ std::int32_t HOST_CALL HostPrepareString(HostStringHandle* result, std::int32_t 
     const bool reuse = state.behaviour.reuse_storage && live != state.strings.end() &&
                        live->second->storage == storage && live->second->reported == reported;
     if (!reuse) {
-        if (!((state.behaviour.keep_handle || state.behaviour.reuse_storage) &&
-              live != state.strings.end())) {
-            state.strings.erase(handle);
-            handle = state.next_handle++;
+        std::unique_ptr<HostString> old;
+        if (live != state.strings.end()) {
+            old = std::move(live->second);
+            state.strings.erase(live);
         }
-        state.strings[handle] =
-            std::make_unique<HostString>(storage, reported, state.behaviour.guarded != 0);
+        // The new storage is made before the old one goes, as a host that
+        // copies or moves strings would.
+        const bool keep = (state.behaviour.keep_handle || state.behaviour.reuse_storage) && old != nullptr;
+        if (!keep) handle = state.next_handle++;
+        state.strings[handle] = NewString(state, storage, reported);
+        Retire(state, std::move(old));
     }
     *result = handle;
 
@@ -139,6 +163,9 @@ void StandinReset(void) {
     const std::lock_guard lock(state.mutex);
     state.behaviour = StandinBehaviour{};
     state.strings.clear();
+    for (const GuardedBlock& block : state.retired) ReleaseGuarded(block);
+    state.retired.clear();
+    state.next_storage = nullptr;
     state.call_count = 0;
     state.calls.clear();
 }
@@ -147,6 +174,12 @@ void StandinSetBehaviour(const StandinBehaviour* behaviour) {
     HostState& state = State();
     const std::lock_guard lock(state.mutex);
     state.behaviour = *behaviour;
+}
+
+void StandinPlaceNextStorage(char* address) {
+    HostState& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.next_storage = address;
 }
 
 std::int32_t StandinCallCount(void) {
