@@ -1,14 +1,16 @@
 /* ASCII <-> EBCDIC conversion into a host application's strings.
  *
  * Each export counts the zero-terminated source including its zero byte,
- * asks the host (cdlli15.dll) to size the string named by *result to that
- * length, and fills it with the translated bytes, zero byte included.
+ * translates all of it, then asks the host (cdlli15.dll) to size the string
+ * named by *result to that length and fills it with the translated bytes,
+ * zero byte included. The source may be that string's own text: the result
+ * is the translation of the source as it was when the call began.
  *
  * Returns 1 when the whole source, zero byte included, was written into the
  * host's string, and 0 when nothing or only part of it could be written:
  * result is null, the host gave no storage or less than the source needs,
- * or the source is too long for a 32-bit length. A null source converts
- * as the empty string.
+ * the source is too long for a 32-bit length, or there is no memory for
+ * its translation. A null source converts as the empty string.
  */
 #ifndef EBCDIC_H
 #define EBCDIC_H

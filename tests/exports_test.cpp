@@ -8,6 +8,7 @@
 
 #include "export_functions.h"
 #include "host_strings.h"
+#include "scratch_memory.h"
 #include "standin_controls.h"
 #include "translate.h"
 
@@ -214,6 +215,92 @@ TEST_F(ExportsTest, RoundTripsRandomText) {
         ASSERT_EQ(Convert(back, middle, &restored), 1);
         ASSERT_EQ(Text(restored), source) << "round " << round;
     }
+}
+
+// Non-zero bytes of every value, `length` of them.
+Bytes VariedText(std::size_t length) {
+    Bytes text(length);
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<unsigned char>(1 + (i * 89 + 7) % 255);
+    return text;
+}
+
+Bytes WithZero(Bytes bytes) {
+    bytes.push_back(0);
+    return bytes;
+}
+
+struct IntoItselfCase {
+    const char* name;
+    StandinBehaviour behaviour;
+};
+
+// A host language that passes one string variable as both arguments: the
+// source is the storage of the very string that the prepare replaces.
+TEST_F(ExportsTest, ConvertsAStringIntoItself) {
+    StandinBehaviour new_handle{};
+    new_handle.retire_inaccessible = 1;
+    StandinBehaviour same_handle = new_handle;
+    same_handle.keep_handle = 1;
+    StandinBehaviour same_storage{};
+    same_storage.reuse_storage = 1;
+    const IntoItselfCase cases[] = {
+        {"new handle, old storage made inaccessible", new_handle},
+        {"same handle, new storage, old storage made inaccessible", same_handle},
+        {"same handle and storage", same_storage},
+        {"new handle, old storage freed", StandinBehaviour{}},
+    };
+    // Both sides of the stack/heap boundary of the DLL's own storage.
+    for (const std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{300}, kStackScratchBytes - 1,
+                                     kStackScratchBytes, std::size_t{70000}}) {
+        const Bytes text = VariedText(length);
+        const Bytes ebcdic = Translated(AsciiToEbcdicTable, text);
+        for (const IntoItselfCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", length " << length);
+            StandinReset();
+            StandinSetBehaviour(&c.behaviour);
+            HostStringHandle handle = 0;
+            ASSERT_EQ(Convert(Exports().ascii_to_ebcdic, text, &handle), 1);
+
+            std::int32_t size = 0;
+            ASSERT_EQ(Exports().ebcdic_to_ascii(StandinPeekString(handle, &size), &handle), 1);
+            EXPECT_EQ(Storage(handle), WithZero(text));
+            ASSERT_EQ(Exports().ascii_to_ebcdic(StandinPeekString(handle, &size), &handle), 1);
+            EXPECT_EQ(Storage(handle), WithZero(ebcdic));
+        }
+    }
+    StandinReset();
+}
+
+// New host storage that starts a few bytes before or after the source and
+// is filled by the host before the export writes it.
+TEST_F(ExportsTest, FillsHostStorageThatOverlapsTheSource) {
+    constexpr std::ptrdiff_t kMargin = 8;
+    for (const std::size_t length : {1u, 7u, 64u, 300u, 5000u}) {
+        const Bytes text = VariedText(length);
+        for (const bool to_ebcdic : {true, false}) {
+            const TranslationTable& table = to_ebcdic ? AsciiToEbcdicTable : EbcdicToAsciiTable;
+            const ConvertFunction convert = to_ebcdic ? Exports().ascii_to_ebcdic : Exports().ebcdic_to_ascii;
+            const Bytes expected = WithZero(Translated(table, text));
+            for (std::ptrdiff_t offset = -3; offset <= 3; ++offset) {
+                SCOPED_TRACE(testing::Message() << (to_ebcdic ? "AsciiToEbcdic" : "EbcdicToAscii")
+                                                << ", length " << length << ", storage at source "
+                                                << std::showpos << offset);
+                StandinReset();
+                std::vector<char> area(length + 1 + 2 * kMargin);
+                char* const source = area.data() + kMargin;
+                std::memcpy(source, text.data(), length);
+                source[length] = 0;
+                StandinPlaceNextStorage(source + offset);
+
+                HostStringHandle handle = 0;
+                ASSERT_EQ(convert(source, &handle), 1);
+                std::int32_t size = 0;
+                ASSERT_EQ(StandinPeekString(handle, &size), source + offset);
+                EXPECT_EQ(Storage(handle), expected);
+            }
+        }
+    }
+    StandinReset();
 }
 
 #if UINTPTR_MAX > 0xFFFFFFFFu

@@ -27,10 +27,12 @@ inline std::int32_t RecordedLength(std::int32_t index) {
 // What `storage_size` bytes of host storage must hold after converting
 // `source` (`length` bytes before its zero byte) when the host reported
 // `reported`: the translation, zero byte last, within the reported room and
-// the storage there is; the fill byte everywhere else.
+// the storage there is; everywhere else what the storage held before, which
+// is the fill byte for new storage or `kept` for storage that the host kept.
 inline Bytes ExpectedStorage(const TranslationTable& table, const char* source, std::int32_t length,
-                             std::int32_t reported, std::int32_t storage_size) {
-    Bytes expected(static_cast<std::size_t>(storage_size), STANDIN_FILL_BYTE);
+                             std::int32_t reported, std::int32_t storage_size, const Bytes& kept = {}) {
+    Bytes expected = kept.empty() ? Bytes(static_cast<std::size_t>(storage_size), STANDIN_FILL_BYTE) : kept;
+    expected.resize(static_cast<std::size_t>(storage_size), STANDIN_FILL_BYTE);
     const std::int32_t written = std::min({reported > 0 ? reported : 0, length + 1, storage_size});
     for (std::int32_t i = 0; i + 1 < written; ++i) {
         expected[static_cast<std::size_t>(i)] = table[static_cast<unsigned char>(source[i])];
