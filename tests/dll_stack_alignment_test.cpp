@@ -1,6 +1,7 @@
-// ebcdic.dll's exports entered with the stack pointer at each alignment a
-// 32-bit Windows caller may leave: Windows promises only 4 bytes, and the
-// AVX2 code keeps 32-byte values on its own, realigned frame.
+// ebcdic.dll's exports, and the zero search, entered with the stack pointer
+// at each alignment a 32-bit Windows caller may leave: Windows promises only
+// 4 bytes, and the AVX2 code keeps 32-byte values on its own, realigned
+// frame.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "ebcdic_dll.h"
 #include "host_strings.h"
 #include "standin_controls.h"
+#include "zero_search.h"
 
 namespace {
 
@@ -85,6 +87,19 @@ TEST(StackAlignment, ExportsConvertWithTheStackAtAnyAlignment) {
     StandinReset();
     std::cout << "exports entered with the stack at 4, 8, 12 and 0 mod 16; AVX2 "
               << (CpuHasAvx2() ? "on this CPU" : "not on this CPU") << "\n";
+}
+
+TEST(StackAlignment, ZeroSearchCountsWithTheStackAtAnyAlignment) {
+    if (!CpuHasAvx2()) GTEST_SKIP() << "this CPU has no AVX2: the AVX2 search is not run";
+    for (const unsigned alignment : kAlignments) {
+        for (const std::size_t length : {0u, 31u, 200u, 5000u}) {
+            const std::string text = Text(length);
+            const Call call = CallWithStackAt(
+                alignment, reinterpret_cast<const void*>(CountBytesBeforeZeroAvx2), text.c_str(), nullptr);
+            ASSERT_EQ(call.entry_stack % 16, alignment);
+            EXPECT_EQ(call.result, static_cast<std::int32_t>(length)) << "stack at " << alignment;
+        }
+    }
 }
 
 }  // namespace
