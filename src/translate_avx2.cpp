@@ -21,27 +21,37 @@ EBCDIC_AVX2 inline __m256i Row(const unsigned char* table, int j) {
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * j)));
 }
 
-// table[x] for each of the 32 bytes of x. vpshufb takes the low four bits of
-// an index and yields 0 where bit 7 is set, so row j looked up with x and row
+// Rows j and j + 8 looked up with x: vpshufb takes the low four bits of an
+// index and yields 0 where bit 7 is set, so row j looked up with x and row
 // j + 8 looked up with x ^ 0x80, ORed, give the entry for high digit j or
-// j + 8, whichever x has. Bits 4, 5 and 6 then choose among those eight
-// pairs through a tree of blends; vpblendvb tests bit 7, and adding x to
-// itself moves each bit one place up.
+// j + 8, whichever x has.
+EBCDIC_AVX2 inline __m256i Pair(const unsigned char* table, int j, __m256i x, __m256i flipped) {
+    return _mm256_or_si256(_mm256_shuffle_epi8(Row(table, j), x),
+                           _mm256_shuffle_epi8(Row(table, j + 8), flipped));
+}
+
+// The entries for high digits j to j + 3 and their partners, chosen by
+// bits 4 and 5 of x, each moved into bit 7, which vpblendvb tests.
+EBCDIC_AVX2 inline __m256i Quad(const unsigned char* table, int j, __m256i x, __m256i flipped,
+                                __m256i bit4, __m256i bit5) {
+    return _mm256_blendv_epi8(
+        _mm256_blendv_epi8(Pair(table, j, x, flipped), Pair(table, j + 1, x, flipped), bit4),
+        _mm256_blendv_epi8(Pair(table, j + 2, x, flipped), Pair(table, j + 3, x, flipped), bit4),
+        bit5);
+}
+
+// table[x] for each of the 32 bytes of x: bits 4, 5 and 6 of x choose among
+// the eight pairs through a tree of seven blends, built quad by quad so that
+// few values are live at once: 32-bit x86 has eight vector registers, and
+// all eight pairs first ran 10 % slower there (7 % faster on x86-64).
+// Adding x to itself moves each bit one place up, towards bit 7.
 EBCDIC_AVX2 inline __m256i Lookup(const unsigned char* table, __m256i x) {
     const __m256i flipped = _mm256_xor_si256(x, _mm256_set1_epi8(static_cast<char>(0x80)));
-    __m256i pair[8];
-    for (int j = 0; j < 8; ++j) {
-        pair[j] = _mm256_or_si256(_mm256_shuffle_epi8(Row(table, j), x),
-                                  _mm256_shuffle_epi8(Row(table, j + 8), flipped));
-    }
     const __m256i bit6 = _mm256_add_epi8(x, x);
     const __m256i bit5 = _mm256_add_epi8(bit6, bit6);
     const __m256i bit4 = _mm256_add_epi8(bit5, bit5);
-    const __m256i quad0 = _mm256_blendv_epi8(
-        _mm256_blendv_epi8(pair[0], pair[1], bit4), _mm256_blendv_epi8(pair[2], pair[3], bit4), bit5);
-    const __m256i quad1 = _mm256_blendv_epi8(
-        _mm256_blendv_epi8(pair[4], pair[5], bit4), _mm256_blendv_epi8(pair[6], pair[7], bit4), bit5);
-    return _mm256_blendv_epi8(quad0, quad1, bit6);
+    const __m256i low = Quad(table, 0, x, flipped, bit4, bit5);
+    return _mm256_blendv_epi8(low, Quad(table, 4, x, flipped, bit4, bit5), bit6);
 }
 
 EBCDIC_AVX2 inline __m256i Load32(const unsigned char* at) {
