@@ -67,8 +67,8 @@ TEST(StackAlignment, ExportsConvertWithTheStackAtAnyAlignment) {
                                     {Exports().ebcdic_to_ascii, &EbcdicToAsciiTable}};
     for (const unsigned alignment : kAlignments) {
         for (const Direction& direction : directions) {
-            // From 16 bytes on, TranslateBytes takes the AVX2 kernel where the
-            // CPU has it; each length takes another branch of it.
+            // From 32 bytes on, TranslateBytes takes the AVX2 kernel where the
+            // CPU has it; each length takes another path through it.
             for (const std::size_t length : {15u, 16u, 31u, 32u, 33u, 100u, 4095u, 65536u}) {
                 SCOPED_TRACE(testing::Message() << "stack at " << alignment << " mod 16, length " << length);
                 StandinReset();
