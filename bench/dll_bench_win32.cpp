@@ -1,19 +1,23 @@
-// Throughput of ebcdic.dll's export, called as a host calls it, against a
-// plain strlen and translation loop built by the same compiler. Prints a
-// table, or JSON with --json.
+// Under Wine, built by the same compiler as ebcdic.dll: the DLL's export,
+// called as a host calls it, against msvcrt's strlen plus the plain loop;
+// the zero search against msvcrt's strlen; and TranslateBytes with each of
+// its kernels (the code the DLL links) against the plain loop and memcpy,
+// on text and on random bytes. Prints tables, or JSON with --json.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "export_functions.h"
 #include "reference_loop.h"
 #include "standin_controls.h"
-#include "translate.h"
+#include "translate_kernels.h"
+#include "zero_search.h"
 
 namespace {
 
@@ -25,28 +29,122 @@ double Now() {
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Best bytes per second of `run` over `size` bytes, from several timed
-// batches of at least 20 ms each.
-template <typename Run>
-double BestThroughput(std::size_t size, Run run) {
+volatile std::size_t g_sink;
+
+struct Contender {
+    std::string name;  // as in the report and the chart
+    std::function<void()> run;
     long iterations = 1;
-    for (;;) {
-        const double start = Now();
-        for (long i = 0; i < iterations; ++i) run();
-        if (Now() - start >= 0.02) break;
-        iterations *= 2;
+    double best = 0;  // bytes per second
+};
+
+// Batches of at least 20 ms for each contender, in turns, so that a slow
+// spell of the machine does not fall on one of them; keeps each one's best.
+void Measure(std::vector<Contender>& contenders, std::size_t size) {
+    for (Contender& c : contenders) {
+        for (;;) {
+            const double start = Now();
+            for (long i = 0; i < c.iterations; ++i) c.run();
+            if (Now() - start >= 0.02) break;
+            c.iterations *= 2;
+        }
     }
-    double best = 0;
-    for (int batch = 0; batch < 7; ++batch) {
-        const double start = Now();
-        for (long i = 0; i < iterations; ++i) run();
-        const double rate = static_cast<double>(size) * static_cast<double>(iterations) / (Now() - start);
-        if (rate > best) best = rate;
+    for (int round = 0; round < 7; ++round) {
+        for (Contender& c : contenders) {
+            const double start = Now();
+            for (long i = 0; i < c.iterations; ++i) c.run();
+            const double rate = static_cast<double>(size) * static_cast<double>(c.iterations) / (Now() - start);
+            if (rate > c.best) c.best = rate;
+        }
     }
-    return best;
 }
 
-volatile unsigned char g_sink;
+// The buffers of one size: page-aligned source and destination (see
+// bench_inputs.h), the source also as a string of `size` bytes with its zero
+// byte.
+struct Buffers {
+    PageAligned source;
+    PageAligned destination;
+    const char* string() const { return reinterpret_cast<const char*>(source.data); }
+};
+
+Buffers MakeBuffers(Input input, std::size_t size) {
+    Buffers buffers{AllocatePageAligned(size), AllocatePageAligned(size)};
+    const std::vector<unsigned char> bytes = MakeInput(input, size);
+    std::memcpy(buffers.source.data, bytes.data(), size);
+    buffers.source.data[size - 1] = 0;
+    return buffers;
+}
+
+std::vector<Contender> ContendersFor(Input input, const Buffers& b, std::size_t size) {
+    const std::string on = std::string(" (Wine, ") + InputName(input) + ")";
+    const auto count = static_cast<std::int32_t>(size);
+    static HostStringHandle handle = 0;
+    std::vector<Contender> contenders = {
+        {"ebcdic.dll export" + on, [&b] { Exports().ascii_to_ebcdic(b.string(), &handle); }},
+        {"strlen + reference loop" + on,
+         [&b] {
+             const std::size_t length = std::strlen(b.string()) + 1;
+             ReferenceLoop(AsciiToEbcdicTable, b.source.data, b.destination.data, length);
+         }},
+        {"zero search + TranslateBytes" + on,
+         [&b] {
+             const std::size_t length = CountBytesBeforeZero(b.string()) + 1;
+             TranslateBytes(AsciiToEbcdicTable, b.source.data, b.destination.data,
+                            static_cast<std::int32_t>(length));
+         }},
+        {"zero search" + on, [&b] { g_sink = CountBytesBeforeZero(b.string()); }},
+        {"msvcrt strlen" + on, [&b] { g_sink = std::strlen(b.string()); }},
+        {"TranslateBytes" + on,
+         [&b, count] { TranslateBytes(AsciiToEbcdicTable, b.source.data, b.destination.data, count); }},
+        {"scalar kernel" + on,
+         [&b, count] {
+             TranslateBytesScalar(AsciiToEbcdicTable, b.source.data, b.destination.data, count);
+         }},
+        {"reference loop" + on,
+         [&b, size] { ReferenceLoop(AsciiToEbcdicTable, b.source.data, b.destination.data, size); }},
+        {"msvcrt memcpy" + on, [&b, size] { std::memcpy(b.destination.data, b.source.data, size); }},
+    };
+    if (CpuHasAvx2()) {
+        contenders.push_back({"AVX2 kernel" + on, [&b, count] {
+                                  TranslateBytesAvx2(AsciiToEbcdicTable, b.source.data,
+                                                     b.destination.data, count);
+                              }});
+    }
+    return contenders;
+}
+
+struct Series {
+    std::string name;
+    std::vector<double> rates;
+};
+
+double RateOf(const std::vector<Series>& all, const std::string& name, std::size_t i) {
+    for (const Series& s : all) {
+        if (s.name == name) return s.rates[i];
+    }
+    return 0;
+}
+
+void PrintTable(const std::vector<Series>& all, const std::vector<std::size_t>& sizes, Input input) {
+    const std::string on = std::string(" (Wine, ") + InputName(input) + ")";
+    const char* columns[] = {"ebcdic.dll export", "strlen + reference loop", "zero search + TranslateBytes",
+                             "zero search", "msvcrt strlen", "TranslateBytes", "scalar kernel",
+                             "AVX2 kernel", "reference loop", "msvcrt memcpy"};
+    std::printf("MB/s on %s\n%9s", InputName(input), "bytes");
+    for (const char* column : columns) std::printf(" %*s", static_cast<int>(std::strlen(column)), column);
+    std::printf(" %12s %14s\n", "export/ref", "TB/scalar");
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        std::printf("%9u", static_cast<unsigned>(sizes[i]));
+        for (const char* column : columns) {
+            std::printf(" %*.0f", static_cast<int>(std::strlen(column)), RateOf(all, column + on, i) / 1e6);
+        }
+        std::printf(" %12.2f %14.2f\n",
+                    RateOf(all, "ebcdic.dll export" + on, i) / RateOf(all, "strlen + reference loop" + on, i),
+                    RateOf(all, "TranslateBytes" + on, i) / RateOf(all, "scalar kernel" + on, i));
+    }
+    std::printf("\n");
+}
 
 }  // namespace
 
@@ -57,46 +155,36 @@ int main(int argc, char** argv) {
     StandinSetBehaviour(&behaviour);
 
     std::vector<std::size_t> sizes;
-    for (std::size_t size = 16; size <= (4u << 20); size *= 4) sizes.push_back(size);
-    std::vector<double> export_rates;
-    std::vector<double> reference_rates;
-    std::mt19937 random(42);
-    std::uniform_int_distribution<int> byte(1, 255);
-    for (const std::size_t size : sizes) {
-        // `size` bytes, the zero byte included.
-        std::string source(size - 1, '\0');
-        for (char& c : source) c = static_cast<char>(byte(random));
-        std::vector<unsigned char> destination(size);
-        HostStringHandle handle = 0;
-        export_rates.push_back(BestThroughput(size, [&] {
-            Exports().ascii_to_ebcdic(source.c_str(), &handle);
-        }));
-        reference_rates.push_back(BestThroughput(size, [&] {
-            const std::size_t length = std::strlen(source.c_str()) + 1;
-            ReferenceLoop(AsciiToEbcdicTable, reinterpret_cast<const unsigned char*>(source.c_str()),
-                          destination.data(), length);
-            g_sink = destination[length - 1];
-        }));
+    for (std::size_t size = 16; size <= (16u << 20); size *= 4) sizes.push_back(size);
+    std::vector<Series> all;
+    for (const Input input : {Input::kText, Input::kRandom}) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const Buffers buffers = MakeBuffers(input, sizes[i]);
+            std::vector<Contender> contenders = ContendersFor(input, buffers, sizes[i]);
+            Measure(contenders, sizes[i]);
+            for (const Contender& c : contenders) {
+                if (i == 0) all.push_back({c.name, {}});
+                for (Series& s : all) {
+                    if (s.name == c.name) s.rates.push_back(c.best);
+                }
+            }
+        }
     }
 
     if (json) {
         std::printf("{\"contenders\": [\n");
-        const char* names[] = {"ebcdic.dll export (Wine)", "strlen + reference loop (Wine)"};
-        const std::vector<double>* rates[] = {&export_rates, &reference_rates};
-        for (int c = 0; c < 2; ++c) {
-            std::printf("  {\"name\": \"%s\", \"points\": [", names[c]);
+        for (std::size_t c = 0; c < all.size(); ++c) {
+            std::printf("  {\"name\": \"%s\", \"points\": [", all[c].name.c_str());
             for (std::size_t i = 0; i < sizes.size(); ++i) {
-                std::printf("%s[%u, %.0f]", i ? ", " : "", static_cast<unsigned>(sizes[i]), (*rates[c])[i]);
+                std::printf("%s[%u, %.0f]", i ? ", " : "", static_cast<unsigned>(sizes[i]), all[c].rates[i]);
             }
-            std::printf("]}%s\n", c == 0 ? "," : "");
+            std::printf("]}%s\n", c + 1 < all.size() ? "," : "");
         }
         std::printf("]}\n");
         return 0;
     }
-    std::printf("%10s %16s %16s %8s\n", "bytes", "export MB/s", "reference MB/s", "ratio");
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        std::printf("%10u %16.0f %16.0f %8.3f\n", static_cast<unsigned>(sizes[i]), export_rates[i] / 1e6,
-                    reference_rates[i] / 1e6, export_rates[i] / reference_rates[i]);
-    }
+    std::printf("TranslateBytes runs the %s kernel for 4 KiB here\n\n",
+                ChosenKernel(4096) == TranslateBytesAvx2 ? "AVX2" : "scalar");
+    for (const Input input : {Input::kText, Input::kRandom}) PrintTable(all, sizes, input);
     return 0;
 }

@@ -1,6 +1,6 @@
 """Merges the benchmark results into one JSON report (the best of each
-contender's repetitions), writes the chart's data (one block per contender)
-and prints the target ratios."""
+contender's repetitions), writes the chart's data (a file per panel, native
+and Wine, one block per contender) and prints the target ratios."""
 import json
 import os
 import platform
@@ -8,17 +8,31 @@ import subprocess
 import sys
 from datetime import datetime, timezone
 
-results, report_path, data_path = sys.argv[1:4]
+results, report_path, data_prefix = sys.argv[1:4]
 
 NATIVE_NAMES = {
     "TranslateBytesToEbcdic": "TranslateBytes, to EBCDIC",
     "TranslateBytesToAscii": "TranslateBytes, to ASCII",
-    "ReferenceLoopToEbcdic": "reference loop",
+    "ScalarKernel": "scalar kernel (today's loop)",
+    "Avx2Kernel": "AVX2 kernel",
+    "ReferenceLoop": "reference loop",
     "Memcpy": "memcpy",
     "ExportAsciiToEbcdic": "export path, native stand-in",
     "IconvToIbm500": "glibc iconv (ISO-8859-1 to IBM500)",
     "IcuToIbm500": "ICU ucnv (ibm-500)",
+    "ZeroSearch": "zero search",
+    "Strlen": "glibc strlen",
 }
+# What each panel of the chart shows: text input, the kernels and the
+# references around them.
+NATIVE_CHART = ["TranslateBytes, to EBCDIC (text)", "AVX2 kernel (text)",
+                "scalar kernel (today's loop) (text)", "reference loop (text)", "memcpy",
+                "glibc iconv (ISO-8859-1 to IBM500) (text)", "ICU ucnv (ibm-500) (text)",
+                "export path, native stand-in (text)", "zero search", "glibc strlen"]
+WINE_CHART = [f"{name} (Wine, text)" for name in (
+    "ebcdic.dll export", "strlen + reference loop", "zero search + TranslateBytes",
+    "TranslateBytes", "AVX2 kernel", "scalar kernel", "reference loop", "msvcrt memcpy",
+    "zero search", "msvcrt strlen")]
 
 
 def load(name):
@@ -32,8 +46,9 @@ best = {}
 for run in native["benchmarks"]:
     if run.get("run_type") != "iteration" or "bytes_per_second" not in run:
         continue
-    base, size = run["run_name"].split("/")
-    key = (NATIVE_NAMES[base], int(size))
+    *base, size = run["run_name"].split("/")
+    name = NATIVE_NAMES[base[0]] + "".join(f" ({part})" for part in base[1:])
+    key = (name, int(size))
     best[key] = max(best.get(key, 0), run["bytes_per_second"])
 for (name, size), bytes_per_second in sorted(best.items()):
     contenders.setdefault(name, []).append([size, bytes_per_second])
@@ -46,20 +61,43 @@ def rate(name, size):
     return dict(contenders[name])[size]
 
 
+def sizes_of(name, smallest=0, only=None):
+    return [s for s, _ in contenders[name] if s >= smallest and (only is None or s in only)]
+
+
 def worst(numerator, denominator, sizes):
     return min(rate(numerator, s) / rate(denominator, s) for s in sizes)
 
 
-large = [s for s, _ in contenders["reference loop"] if s >= 4096]
-wine_large = [s for s, _ in contenders["ebcdic.dll export (Wine)"] if s >= 65536]
 ratios = {}
-for table in ("TranslateBytes, to EBCDIC", "TranslateBytes, to ASCII"):
-    ratios[f"{table} / reference loop, >= 4 KiB (worst)"] = worst(table, "reference loop", large)
+for data in ("text", "random"):
+    native_tb, native_scalar = f"TranslateBytes, to EBCDIC ({data})", f"scalar kernel (today's loop) ({data})"
+    wine_tb, wine_scalar = f"TranslateBytes (Wine, {data})", f"scalar kernel (Wine, {data})"
+    ratios[f"native, {data}: TranslateBytes / today's loop, >= 256 B (worst)"] = worst(
+        native_tb, native_scalar, sizes_of(native_tb, 256))
+    ratios[f"native, {data}: TranslateBytes / today's loop, any size (worst)"] = worst(
+        native_tb, native_scalar, sizes_of(native_tb))
+    ratios[f"Wine, {data}: TranslateBytes / today's loop, >= 256 B (worst)"] = worst(
+        wine_tb, wine_scalar, sizes_of(wine_tb, 256))
+    ratios[f"Wine, {data}: TranslateBytes / today's loop, any size (worst)"] = worst(
+        wine_tb, wine_scalar, sizes_of(wine_tb))
+    ratios[f"native, {data}: TranslateBytes / reference loop, >= 4 KiB (worst)"] = worst(
+        native_tb, f"reference loop ({data})", sizes_of(native_tb, 4096))
     for peer in ("glibc iconv (ISO-8859-1 to IBM500)", "ICU ucnv (ibm-500)"):
-        if peer in contenders:
-            ratios[f"{table} / {peer}, >= 4 KiB (worst)"] = worst(table, peer, large)
-ratios["Wine: time of export / time of strlen + reference loop, >= 64 KiB (worst)"] = 1 / worst(
-    "ebcdic.dll export (Wine)", "strlen + reference loop (Wine)", wine_large)
+        if f"{peer} ({data})" in contenders:
+            ratios[f"native, {data}: TranslateBytes / {peer}, >= 4 KiB (worst)"] = worst(
+                native_tb, f"{peer} ({data})", sizes_of(native_tb, 4096))
+    export, reference = f"ebcdic.dll export (Wine, {data})", f"strlen + reference loop (Wine, {data})"
+    counted = f"zero search + TranslateBytes (Wine, {data})"
+    for size in (65536, 4194304):
+        ratios[f"Wine, {data}: time of export / time of strlen + reference loop, {size} B"] = (
+            rate(reference, size) / rate(export, size))
+        ratios[f"Wine, {data}: time of zero search + TranslateBytes / time of strlen + reference loop, {size} B"] = (
+            rate(reference, size) / rate(counted, size))
+ratios["native: zero search / glibc strlen, >= 4 KiB (worst)"] = worst(
+    "zero search", "glibc strlen", sizes_of("zero search", 4096))
+ratios["Wine: zero search / msvcrt strlen, >= 4 KiB (worst)"] = worst(
+    "zero search (Wine, text)", "msvcrt strlen (Wine, text)", sizes_of("zero search (Wine, text)", 4096))
 seconds = {c["name"]: c["best_seconds"] for c in cli["contenders"]}
 ratios["CLI: iconv time / ebcdic-convert time"] = seconds["iconv"] / seconds["ebcdic-convert"]
 ratios["CLI: dd conv=ebcdic time / ebcdic-convert time"] = seconds["dd conv=ebcdic"] / seconds["ebcdic-convert"]
@@ -86,13 +124,19 @@ with open(report_path, "w") as f:
     json.dump(report, f, indent=1)
     f.write("\n")
 
-with open(data_path, "w") as f:
-    for name, points in contenders.items():
-        f.write(f'"{name}"\n')
-        for size, bytes_per_second in sorted(points):
-            f.write(f"{size} {bytes_per_second / 1e6:.1f}\n")
-        f.write("\n\n")
+# One file per panel, one block per contender.
+panels = {"native": NATIVE_CHART, "wine": WINE_CHART}
+for panel, names in panels.items():
+    with open(f"{data_prefix}-{panel}.dat", "w") as f:
+        for name in names:
+            if name not in contenders:
+                continue
+            f.write(f'"{name}"\n')
+            for size, bytes_per_second in sorted(contenders[name]):
+                f.write(f"{size} {bytes_per_second / 1e6:.1f}\n")
+            f.write("\n\n")
 
 for name, value in ratios.items():
     print(f"{value:8.2f}  {name}")
-print(f"contenders in the chart: {len(contenders)}")
+print("chart blocks: " + " ".join(
+    str(sum(name in contenders for name in names)) for names in panels.values()))

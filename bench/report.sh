@@ -33,6 +33,8 @@ wine build/win32/ebcdic-bench-win32.exe --json | tr -d '\r' >"$out/win32.json"
 echo "command-line comparison..."
 bench/cli-vs-peers.sh --json "$out/cli.json" | tee "$out/cli.txt"
 
-blocks=$(python3 bench/report.py "$out" docs/benchmarks.json "$out/throughput.dat" | tee /dev/stderr | tail -1)
-gnuplot -e "data='$out/throughput.dat'; blocks=${blocks##* }; output='docs/throughput.svg'" bench/throughput.gp
+blocks=$(python3 bench/report.py "$out" docs/benchmarks.json "$out/throughput" | tee /dev/stderr | tail -1)
+read -r native_blocks wine_blocks <<<"${blocks#chart blocks: }"
+gnuplot -e "prefix='$out/throughput'; native_blocks=$native_blocks; wine_blocks=$wine_blocks; output='docs/throughput.svg'" \
+    bench/throughput.gp
 echo "wrote docs/benchmarks.json and docs/throughput.svg"

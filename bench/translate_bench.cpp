@@ -1,17 +1,21 @@
-// Throughput of TranslateBytes, the whole export path on the stand-in host,
-// and the references around them: a plain loop, memcpy, glibc iconv and ICU.
+// Throughput of TranslateBytes and of each of its kernels, the whole export
+// path on the stand-in host, the zero search, and the references around
+// them: the plain loop, memcpy, glibc strlen, glibc iconv and ICU. Each on
+// English text and on uniformly random bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "ebcdic.h"
 #include "reference_loop.h"
 #include "standin_controls.h"
-#include "translate.h"
+#include "translate_kernels.h"
+#include "zero_search.h"
 
 #if EBCDIC_BENCH_ICONV
 #include <iconv.h>
@@ -22,64 +26,55 @@
 
 namespace {
 
-// Random text without zero bytes, `size` bytes long; the last one is the
-// zero byte where the caller needs a string.
-std::vector<unsigned char> Text(std::size_t size) {
-    std::vector<unsigned char> text(size);
-    std::mt19937 random(42);
-    std::uniform_int_distribution<int> byte(1, 255);
-    for (unsigned char& b : text) b = static_cast<unsigned char>(byte(random));
-    return text;
-}
-
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->RangeMultiplier(16)->Range(16, 16 << 20);
 }
 
+// `convert` from one page-aligned buffer into another, `state.range(0)`
+// bytes a call.
 template <typename Convert>
-void Run(benchmark::State& state, Convert convert) {
+void Run(benchmark::State& state, Input input, Convert convert) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    const std::vector<unsigned char> source = Text(size);
-    std::vector<unsigned char> destination(size);
+    const PageAligned source = AllocatePageAligned(size);
+    const PageAligned destination = AllocatePageAligned(size);
+    const std::vector<unsigned char> bytes = MakeInput(input, size);
+    std::memcpy(source.data, bytes.data(), size);
     for (auto _ : state) {
-        convert(source.data(), destination.data(), size);
-        benchmark::DoNotOptimize(destination.data());
+        convert(source.data, destination.data, size);
+        benchmark::DoNotOptimize(destination.data);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void TranslateBytesToEbcdic(benchmark::State& state) {
-    Run(state, [](const unsigned char* s, unsigned char* d, std::size_t n) {
-        TranslateBytes(AsciiToEbcdicTable, s, d, static_cast<std::int32_t>(n));
+void Kernel(benchmark::State& state, Input input, const TranslationTable* table,
+            TranslationKernel kernel, bool needs_avx2) {
+    if (needs_avx2 && !CpuHasAvx2()) {
+        state.SkipWithError("this CPU has no AVX2");
+        return;
+    }
+    Run(state, input, [table, kernel](const unsigned char* s, unsigned char* d, std::size_t n) {
+        kernel(*table, s, d, static_cast<std::int32_t>(n));
     });
 }
-BENCHMARK(TranslateBytesToEbcdic)->Apply(Sizes);
 
-void TranslateBytesToAscii(benchmark::State& state) {
-    Run(state, [](const unsigned char* s, unsigned char* d, std::size_t n) {
-        TranslateBytes(EbcdicToAsciiTable, s, d, static_cast<std::int32_t>(n));
-    });
+// The plain loop in the kernels' shape.
+void PlainLoop(const TranslationTable& table, const unsigned char* source, unsigned char* destination,
+               std::int32_t count) {
+    ReferenceLoop(table, source, destination, static_cast<std::size_t>(count));
 }
-BENCHMARK(TranslateBytesToAscii)->Apply(Sizes);
-
-void ReferenceLoopToEbcdic(benchmark::State& state) {
-    Run(state, [](const unsigned char* s, unsigned char* d, std::size_t n) {
-        ReferenceLoop(AsciiToEbcdicTable, s, d, n);
-    });
-}
-BENCHMARK(ReferenceLoopToEbcdic)->Apply(Sizes);
 
 void Memcpy(benchmark::State& state) {
-    Run(state, [](const unsigned char* s, unsigned char* d, std::size_t n) { std::memcpy(d, s, n); });
+    Run(state, Input::kText,
+        [](const unsigned char* s, unsigned char* d, std::size_t n) { std::memcpy(d, s, n); });
 }
 BENCHMARK(Memcpy)->Apply(Sizes);
 
 // The whole export: count, prepare, get storage, translate. The stand-in
 // keeps the storage between calls, so its allocation is not measured.
-void ExportAsciiToEbcdic(benchmark::State& state) {
+void ExportAsciiToEbcdic(benchmark::State& state, Input input) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    std::vector<unsigned char> source = Text(size);
+    std::vector<unsigned char> source = MakeInput(input, size);
     source.back() = 0;
     StandinReset();
     StandinBehaviour behaviour{};
@@ -96,16 +91,45 @@ void ExportAsciiToEbcdic(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     StandinReset();
 }
-BENCHMARK(ExportAsciiToEbcdic)->Apply(Sizes);
+
+// Counting a string of `size` bytes, the zero byte included.
+template <typename Count>
+void CountString(benchmark::State& state, Count count) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const PageAligned text = AllocatePageAligned(size);
+    const std::vector<unsigned char> bytes = MakeInput(Input::kText, size);
+    std::memcpy(text.data, bytes.data(), size);
+    text.data[size - 1] = 0;
+    const auto* string = reinterpret_cast<const char*>(text.data);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(string);
+        benchmark::DoNotOptimize(count(string));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void ZeroSearch(benchmark::State& state) {
+    if (!CpuHasAvx2()) {
+        state.SkipWithError("this CPU has no AVX2");
+        return;
+    }
+    CountString(state, CountBytesBeforeZeroAvx2);
+}
+BENCHMARK(ZeroSearch)->Apply(Sizes);
+
+void Strlen(benchmark::State& state) {
+    CountString(state, [](const char* string) { return std::strlen(string); });
+}
+BENCHMARK(Strlen)->Apply(Sizes);
 
 #if EBCDIC_BENCH_ICONV
-void IconvToIbm500(benchmark::State& state) {
+void IconvToIbm500(benchmark::State& state, Input input) {
     const iconv_t converter = iconv_open("IBM500", "ISO-8859-1");
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         state.SkipWithError("iconv has no ISO-8859-1 to IBM500");
         return;
     }
-    Run(state, [converter](const unsigned char* s, unsigned char* d, std::size_t n) {
+    Run(state, input, [converter](const unsigned char* s, unsigned char* d, std::size_t n) {
         char* in = const_cast<char*>(reinterpret_cast<const char*>(s));
         char* out = reinterpret_cast<char*>(d);
         std::size_t in_left = n;
@@ -114,11 +138,10 @@ void IconvToIbm500(benchmark::State& state) {
     });
     iconv_close(converter);
 }
-BENCHMARK(IconvToIbm500)->Apply(Sizes);
 #endif
 
 #if EBCDIC_BENCH_ICU
-void IcuToIbm500(benchmark::State& state) {
+void IcuToIbm500(benchmark::State& state, Input input) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* latin1 = ucnv_open("ISO-8859-1", &status);
     UConverter* ebcdic = ucnv_open("ibm-500", &status);
@@ -126,7 +149,7 @@ void IcuToIbm500(benchmark::State& state) {
         state.SkipWithError("ICU has no ibm-500");
         return;
     }
-    Run(state, [latin1, ebcdic](const unsigned char* s, unsigned char* d, std::size_t n) {
+    Run(state, input, [latin1, ebcdic](const unsigned char* s, unsigned char* d, std::size_t n) {
         UErrorCode error = U_ZERO_ERROR;
         char* target = reinterpret_cast<char*>(d);
         const char* in = reinterpret_cast<const char*>(s);
@@ -139,18 +162,57 @@ void IcuToIbm500(benchmark::State& state) {
     ucnv_close(latin1);
     ucnv_close(ebcdic);
 }
-BENCHMARK(IcuToIbm500)->Apply(Sizes);
 #endif
+
+// Each of these on text and on random bytes, as NAME/text/SIZE and
+// NAME/random/SIZE.
+void RegisterForBothInputs() {
+    struct KernelEntry {
+        const char* name;
+        const TranslationTable* table;
+        TranslationKernel kernel;
+        bool needs_avx2;
+    };
+    const KernelEntry kernels[] = {
+        // TranslateBytes: the kernel chosen for this CPU and count.
+        {"TranslateBytesToEbcdic", &AsciiToEbcdicTable, TranslateBytes, false},
+        {"TranslateBytesToAscii", &EbcdicToAsciiTable, TranslateBytes, false},
+        // Each kernel on its own: the four-lookups-per-store loop is
+        // TranslateBytes as it was before the AVX2 kernel.
+        {"ScalarKernel", &AsciiToEbcdicTable, TranslateBytesScalar, false},
+        {"Avx2Kernel", &AsciiToEbcdicTable, TranslateBytesAvx2, true},
+        {"ReferenceLoop", &AsciiToEbcdicTable, PlainLoop, false},
+    };
+    for (const Input input : {Input::kText, Input::kRandom}) {
+        const auto name = [input](const char* base) { return std::string(base) + "/" + InputName(input); };
+        for (const KernelEntry& k : kernels) {
+            benchmark::RegisterBenchmark(name(k.name).c_str(), Kernel, input, k.table, k.kernel,
+                                         k.needs_avx2)
+                ->Apply(Sizes);
+        }
+        benchmark::RegisterBenchmark(name("ExportAsciiToEbcdic").c_str(), ExportAsciiToEbcdic, input)
+            ->Apply(Sizes);
+#if EBCDIC_BENCH_ICONV
+        benchmark::RegisterBenchmark(name("IconvToIbm500").c_str(), IconvToIbm500, input)->Apply(Sizes);
+#endif
+#if EBCDIC_BENCH_ICU
+        benchmark::RegisterBenchmark(name("IcuToIbm500").c_str(), IcuToIbm500, input)->Apply(Sizes);
+#endif
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterForBothInputs();
     benchmark::Initialize(&argc, argv);
     std::fprintf(stderr, "peers left out: %s\n",
                  EBCDIC_BENCH_ICONV && EBCDIC_BENCH_ICU ? "none"
                  : EBCDIC_BENCH_ICONV                   ? "ICU (not found at build time)"
                  : EBCDIC_BENCH_ICU                     ? "glibc iconv (no iconv.h)"
                                                         : "glibc iconv, ICU");
+    std::fprintf(stderr, "TranslateBytes runs the %s kernel for 4 KiB on this CPU\n",
+                 ChosenKernel(4096) == TranslateBytesAvx2 ? "AVX2" : "scalar");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

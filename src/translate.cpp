@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "translate_kernels.h"
+
 // ASCII 00-7F and the C1 controls 80-9F follow code page 500, except that
 // 7C maps to 6A and 9F to E1; A0-FF take the remaining 96 EBCDIC values in
 // ascending order.
@@ -81,11 +83,11 @@ static_assert(OnlyZeroMapsToZero(EbcdicToAsciiTable));
 
 }  // namespace
 
-void TranslateBytes(const TranslationTable& table, const unsigned char* source,
-                    unsigned char* destination, std::int32_t count) {
-    // Four lookups gathered into one 32-bit store: the buffers may overlap,
-    // so byte stores make every following load wait for them. This runs
-    // about 1.4 times as fast as the plain loop on x86 and x86-64.
+void TranslateBytesScalar(const TranslationTable& table, const unsigned char* source,
+                          unsigned char* destination, std::int32_t count) {
+    // Four lookups gathered into one 32-bit store: the buffers may be the
+    // same, so byte stores make every following load wait for them. This
+    // runs about 1.4 times as fast as the plain loop on x86 and x86-64.
     // unsigned char indexes 0..255 whatever the signedness of char.
     std::int32_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -98,4 +100,32 @@ void TranslateBytes(const TranslationTable& table, const unsigned char* source,
         }
     }
     for (; i < count; ++i) destination[i] = table[source[i]];
+}
+
+namespace {
+
+// Read once, when the program or the DLL is loaded. Before that it reads
+// false, which chooses the scalar kernel: right on every CPU.
+const bool kAvx2 = CpuHasAvx2();
+
+// Below this count the scalar kernel is the faster one: measured faster
+// from 4 to 11 bytes in a tight loop, and at 16 bytes in the benchmarks
+// (the AVX2 kernel reached 0.8 times its throughput there).
+constexpr std::int32_t kAvx2FromCount = 32;
+
+bool UsesAvx2(std::int32_t count) { return kAvx2 && count >= kAvx2FromCount; }
+
+}  // namespace
+
+TranslationKernel ChosenKernel(std::int32_t count) {
+    return UsesAvx2(count) ? TranslateBytesAvx2 : TranslateBytesScalar;
+}
+
+void TranslateBytes(const TranslationTable& table, const unsigned char* source,
+                    unsigned char* destination, std::int32_t count) {
+    if (UsesAvx2(count)) {
+        TranslateBytesAvx2(table, source, destination, count);
+    } else {
+        TranslateBytesScalar(table, source, destination, count);
+    }
 }

@@ -1,5 +1,6 @@
-// Random bytes through both tables: the output is as long as the input, zero
-// exactly where the input is zero, and the way back gives the input.
+// Random bytes through both tables and every kernel: each kernel gives what
+// the plain byte loop gives, into a separate buffer and in place; the output
+// is zero exactly where the input is zero, and the way back gives the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "translate.h"
+#include "translate_kernels.h"
 
 namespace {
 
@@ -18,11 +19,49 @@ void Check(bool condition, const char* what) {
     }
 }
 
+struct NamedKernel {
+    const char* name;
+    TranslationKernel kernel;
+};
+
+// Exact sizes, so that AddressSanitizer sees any access past the end.
+std::unique_ptr<unsigned char[]> Buffer(std::size_t size) {
+    return std::make_unique<unsigned char[]>(size);
+}
+
+void Differential(const TranslationTable& table, const unsigned char* data, std::int32_t size) {
+    const auto n = static_cast<std::size_t>(size);
+    const auto expected = Buffer(n);
+    for (std::size_t i = 0; i < n; ++i) expected[i] = table[data[i]];
+
+    static const bool avx2 = CpuHasAvx2();
+    const NamedKernel kernels[] = {
+        {"scalar", TranslateBytesScalar},
+        {"AVX2", avx2 ? TranslateBytesAvx2 : nullptr},
+        {"TranslateBytes", TranslateBytes},
+    };
+    for (const NamedKernel& k : kernels) {
+        if (k.kernel == nullptr) continue;
+        const auto separate = Buffer(n);
+        k.kernel(table, data, separate.get(), size);
+        if (n != 0 && std::memcmp(separate.get(), expected.get(), n) != 0) {
+            std::fprintf(stderr, "translate fuzz: %s kernel\n", k.name);
+            Check(false, "a separate buffer differs from the plain loop");
+        }
+        const auto in_place = Buffer(n);
+        if (n != 0) std::memcpy(in_place.get(), data, n);
+        k.kernel(table, in_place.get(), in_place.get(), size);
+        if (n != 0 && std::memcmp(in_place.get(), expected.get(), n) != 0) {
+            std::fprintf(stderr, "translate fuzz: %s kernel\n", k.name);
+            Check(false, "in place differs from the plain loop");
+        }
+    }
+}
+
 void RoundTrip(const TranslationTable& there, const TranslationTable& back,
                const unsigned char* data, std::int32_t size) {
-    // Exact sizes, so that AddressSanitizer sees any access past the end.
-    const auto out = std::make_unique<unsigned char[]>(static_cast<std::size_t>(size));
-    const auto restored = std::make_unique<unsigned char[]>(static_cast<std::size_t>(size));
+    const auto out = Buffer(static_cast<std::size_t>(size));
+    const auto restored = Buffer(static_cast<std::size_t>(size));
     TranslateBytes(there, data, out.get(), size);
     for (std::int32_t i = 0; i < size; ++i) {
         Check((out[i] == 0) == (data[i] == 0), "zero bytes moved");
@@ -37,6 +76,8 @@ void RoundTrip(const TranslationTable& there, const TranslationTable& back,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) return 0;
     const auto count = static_cast<std::int32_t>(size);
+    Differential(AsciiToEbcdicTable, data, count);
+    Differential(EbcdicToAsciiTable, data, count);
     RoundTrip(AsciiToEbcdicTable, EbcdicToAsciiTable, data, count);
     RoundTrip(EbcdicToAsciiTable, AsciiToEbcdicTable, data, count);
     return 0;

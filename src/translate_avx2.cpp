@@ -1,0 +1,132 @@
+// TranslateBytes with AVX2: 32 lookups in the 256-entry table at a time,
+// built from 16-entry byte shuffles. Compiled for AVX2 function by function,
+// so that nothing else in the program assumes it.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "translate_kernels.h"
+
+#define EBCDIC_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+// Row j of the table, table[16j .. 16j + 15], in both 128-bit lanes: vpshufb
+// looks up within a lane. Read from the table at each use (it stays in L1):
+// sixteen rows do not fit the registers, and spilling them costs more.
+EBCDIC_AVX2 inline __m256i Row(const unsigned char* table, int j) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * j)));
+}
+
+// Rows j and j + 8 looked up with x: vpshufb takes the low four bits of an
+// index and yields 0 where bit 7 is set, so row j looked up with x and row
+// j + 8 looked up with x ^ 0x80, ORed, give the entry for high digit j or
+// j + 8, whichever x has.
+EBCDIC_AVX2 inline __m256i Pair(const unsigned char* table, int j, __m256i x, __m256i flipped) {
+    return _mm256_or_si256(_mm256_shuffle_epi8(Row(table, j), x),
+                           _mm256_shuffle_epi8(Row(table, j + 8), flipped));
+}
+
+// The entries for high digits j to j + 3 and their partners, chosen by
+// bits 4 and 5 of x, each moved into bit 7, which vpblendvb tests.
+EBCDIC_AVX2 inline __m256i Quad(const unsigned char* table, int j, __m256i x, __m256i flipped,
+                                __m256i bit4, __m256i bit5) {
+    return _mm256_blendv_epi8(
+        _mm256_blendv_epi8(Pair(table, j, x, flipped), Pair(table, j + 1, x, flipped), bit4),
+        _mm256_blendv_epi8(Pair(table, j + 2, x, flipped), Pair(table, j + 3, x, flipped), bit4),
+        bit5);
+}
+
+// table[x] for each of the 32 bytes of x: bits 4, 5 and 6 of x choose among
+// the eight pairs through a tree of seven blends, built quad by quad so that
+// few values are live at once: 32-bit x86 has eight vector registers, and
+// all eight pairs first ran 10 % slower there (7 % faster on x86-64).
+// Adding x to itself moves each bit one place up, towards bit 7.
+EBCDIC_AVX2 inline __m256i Lookup(const unsigned char* table, __m256i x) {
+    const __m256i flipped = _mm256_xor_si256(x, _mm256_set1_epi8(static_cast<char>(0x80)));
+    const __m256i bit6 = _mm256_add_epi8(x, x);
+    const __m256i bit5 = _mm256_add_epi8(bit6, bit6);
+    const __m256i bit4 = _mm256_add_epi8(bit5, bit5);
+    const __m256i low = Quad(table, 0, x, flipped, bit4, bit5);
+    return _mm256_blendv_epi8(low, Quad(table, 4, x, flipped, bit4, bit5), bit6);
+}
+
+EBCDIC_AVX2 inline __m256i Load32(const unsigned char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+EBCDIC_AVX2 inline void Store32(unsigned char* at, __m256i bytes) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
+}
+
+EBCDIC_AVX2 inline __m128i Load16(const unsigned char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+EBCDIC_AVX2 inline void Store16(unsigned char* at, __m128i bytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+}
+
+// 4 to 31 bytes as two pieces of `piece` bytes, the first at 0, the second
+// ending at count; they overlap unless count is twice the piece. Both are
+// read before either is written, so translating in place is right.
+EBCDIC_AVX2 inline void TranslateShort(const unsigned char* table, const unsigned char* source,
+                                       unsigned char* destination, std::size_t count) {
+    if (count >= 16) {
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(source)),
+                                                     Load16(source + count - 16), 1);
+        const __m256i translated = Lookup(table, both);
+        Store16(destination, _mm256_castsi256_si128(translated));
+        Store16(destination + count - 16, _mm256_extracti128_si256(translated, 1));
+    } else if (count >= 8) {
+        const __m128i both =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + count - 8)));
+        const __m128i translated = _mm256_castsi256_si128(Lookup(table, _mm256_castsi128_si256(both)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), translated);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + count - 8),
+                         _mm_unpackhi_epi64(translated, translated));
+    } else {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, source, 4);
+        std::memcpy(&last, source + count - 4, 4);
+        const __m128i both = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)),
+                                                _mm_cvtsi32_si128(static_cast<int>(last)));
+        const __m128i translated = _mm256_castsi256_si128(Lookup(table, _mm256_castsi128_si256(both)));
+        first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(translated));
+        last = static_cast<std::uint32_t>(_mm_extract_epi32(translated, 1));
+        std::memcpy(destination, &first, 4);
+        std::memcpy(destination + count - 4, &last, 4);
+    }
+}
+
+}  // namespace
+
+EBCDIC_AVX2 void TranslateBytesAvx2(const TranslationTable& table, const unsigned char* source,
+                                    unsigned char* destination, std::int32_t count) {
+    if (count < 4) {
+        for (std::int32_t i = 0; i < count; ++i) destination[i] = table[source[i]];
+        return;
+    }
+    const auto n = static_cast<std::size_t>(count);
+    if (n < 32) {
+        TranslateShort(table, source, destination, n);
+        return;
+    }
+    // The last 32 bytes overlap the block before them unless n is a multiple
+    // of 32; they are read before anything is written, so that in place the
+    // overlap is translated from the source's own bytes.
+    const __m256i last = Load32(source + n - 32);
+    const unsigned char* rows = table;
+    for (std::size_t i = 0; i + 32 < n; i += 32) {
+        // An empty asm that "changes" rows keeps the compiler from hoisting
+        // the row loads out of the loop and spilling them (see Row).
+        asm("" : "+r"(rows));
+        Store32(destination + i, Lookup(rows, Load32(source + i)));
+    }
+    Store32(destination + n - 32, Lookup(rows, last));
+}
