@@ -1,0 +1,196 @@
+// Throughput of the record framing alone, in memory: 256 MiB of 80-byte
+// records (and the same lines as variable and blocked records, and as
+// text) fed in the converter's 128 KiB chunks into one reused 128 KiB
+// output buffer, against the byte mode's translation of the same chunks.
+// by_caller:1 leaves the translation out, as when the caller's reader or
+// writer does it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "record_framer.h"
+#include "translate.h"
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 128 * 1024;
+constexpr std::size_t kRecords = 256 * 1024 * 1024 / 80;
+constexpr std::size_t kPatternRecords = 13107;  // about 1 MiB of records, repeated
+
+using Bytes = std::vector<unsigned char>;
+
+// Lends the same buffer over and over, as the writer hands chunks back.
+class DiscardingSink final : public OutputSink {
+public:
+    std::span<unsigned char> Take() override { return buffer_; }
+    void Give(std::size_t size) override { written_ += size; }
+    std::uint64_t written() const { return written_; }
+
+private:
+    Bytes buffer_ = Bytes(kChunkBytes);
+    std::uint64_t written_ = 0;
+};
+
+// Keeps everything, to make the inputs.
+class KeepingSink final : public OutputSink {
+public:
+    std::span<unsigned char> Take() override { return buffer_; }
+    void Give(std::size_t size) override {
+        kept_.insert(kept_.end(), buffer_.begin(), buffer_.begin() + size);
+    }
+    Bytes& kept() { return kept_; }
+
+private:
+    Bytes buffer_ = Bytes(kChunkBytes);
+    Bytes kept_;
+};
+
+RecordSettings Settings(RecordFormat format, bool keep_padding = false) {
+    RecordSettings settings;
+    settings.format = format;
+    settings.record_length = 80;
+    settings.keep_padding = keep_padding;
+    return settings;
+}
+
+// Lines of card-image text, 0 to 80 bytes, like source code or reports.
+Bytes PatternLines() {
+    std::mt19937 random(80);
+    Bytes lines;
+    for (std::size_t i = 0; i < kPatternRecords; ++i) {
+        const std::size_t length = random() % 81;
+        for (std::size_t j = 0; j < length; ++j) {
+            lines.push_back(static_cast<unsigned char>(' ' + random() % 95));
+        }
+        lines.push_back('\n');
+    }
+    return lines;
+}
+
+Bytes Repeated(const Bytes& pattern) {
+    Bytes all;
+    all.reserve(pattern.size() * (kRecords / kPatternRecords));
+    for (std::size_t i = 0; i < kRecords / kPatternRecords; ++i) {
+        all.insert(all.end(), pattern.begin(), pattern.end());
+    }
+    return all;
+}
+
+// Each chunk is copied from the input first, as the reader would read it,
+// since the framer may overwrite what it is fed.
+template <typename Process>
+void InChunks(const Bytes& input, Process process) {
+    Bytes chunk(kChunkBytes);
+    for (std::size_t at = 0; at < input.size(); at += kChunkBytes) {
+        const std::size_t size = std::min(kChunkBytes, input.size() - at);
+        std::memcpy(chunk.data(), input.data() + at, size);
+        process(std::span(chunk.data(), size));
+    }
+}
+
+void Convert(Framer& framer, const Bytes& input) {
+    InChunks(input, [&](std::span<unsigned char> chunk) { framer.Feed(chunk); });
+    framer.Finish();
+}
+
+// The inputs, made once: 256 MiB of fixed records, the same lines as text
+// and as variable and blocked records.
+const Bytes& Lines() {
+    static const Bytes lines = Repeated(PatternLines());
+    return lines;
+}
+
+// The lines as the framer takes them when the caller translates.
+const Bytes& LinesInEbcdic() {
+    static const Bytes lines = [] {
+        Bytes translated = Lines();
+        TranslateBytes(AsciiToEbcdicTable, translated.data(), translated.data(),
+                       static_cast<std::int32_t>(translated.size()));
+        return translated;
+    }();
+    return lines;
+}
+
+Bytes MadeRecords(RecordFormat format) {
+    KeepingSink sink;
+    const auto framer = MakeLinesToRecords(Settings(format), sink);
+    Convert(*framer, PatternLines());
+    return Repeated(sink.kept());
+}
+
+const Bytes& Records(RecordFormat format) {
+    static const Bytes fixed = MadeRecords(RecordFormat::Fixed);
+    static const Bytes variable = MadeRecords(RecordFormat::Variable);
+    static const Bytes blocked = MadeRecords(RecordFormat::Blocked);
+    return format == RecordFormat::Fixed ? fixed : format == RecordFormat::Variable ? variable : blocked;
+}
+
+void Run(benchmark::State& state, const Bytes& records_or_lines, bool to_lines,
+         const RecordSettings& settings) {
+    const Translation translation = state.range(0) != 0 ? Translation::ByCaller : Translation::InFramer;
+    const Bytes& input =
+        !to_lines && translation == Translation::ByCaller ? LinesInEbcdic() : records_or_lines;
+    std::uint64_t written = 0;
+    for (auto _ : state) {
+        DiscardingSink sink;
+        const auto framer = to_lines ? MakeRecordsToLines(settings, sink, translation)
+                                     : MakeLinesToRecords(settings, sink, translation);
+        Convert(*framer, input);
+        if (!framer->error().reason.empty()) state.SkipWithError(DescribeError(framer->error()).c_str());
+        written = sink.written();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.counters["output_MiB"] = static_cast<double>(written) / (1 << 20);
+}
+
+void BytesToAscii(benchmark::State& state) {
+    const Bytes& input = Records(RecordFormat::Fixed);
+    for (auto _ : state) {
+        InChunks(input, [](std::span<unsigned char> chunk) {
+            TranslateBytes(EbcdicToAsciiTable, chunk.data(), chunk.data(),
+                           static_cast<std::int32_t>(chunk.size()));
+            benchmark::DoNotOptimize(chunk.data());
+        });
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void FixedToLines(benchmark::State& state) {
+    Run(state, Records(RecordFormat::Fixed), true, Settings(RecordFormat::Fixed));
+}
+void FixedToLinesKeepingPadding(benchmark::State& state) {
+    Run(state, Records(RecordFormat::Fixed), true, Settings(RecordFormat::Fixed, true));
+}
+void VariableToLines(benchmark::State& state) {
+    Run(state, Records(RecordFormat::Variable), true, Settings(RecordFormat::Variable));
+}
+void BlockedToLines(benchmark::State& state) {
+    Run(state, Records(RecordFormat::Blocked), true, Settings(RecordFormat::Blocked));
+}
+void LinesToFixed(benchmark::State& state) { Run(state, Lines(), false, Settings(RecordFormat::Fixed)); }
+void LinesToVariable(benchmark::State& state) {
+    Run(state, Lines(), false, Settings(RecordFormat::Variable));
+}
+void LinesToBlocked(benchmark::State& state) { Run(state, Lines(), false, Settings(RecordFormat::Blocked)); }
+
+void BothTranslations(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("by_caller")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BytesToAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK(FixedToLines)->Apply(BothTranslations);
+BENCHMARK(FixedToLinesKeepingPadding)->Apply(BothTranslations);
+BENCHMARK(VariableToLines)->Apply(BothTranslations);
+BENCHMARK(BlockedToLines)->Apply(BothTranslations);
+BENCHMARK(LinesToFixed)->Apply(BothTranslations);
+BENCHMARK(LinesToVariable)->Apply(BothTranslations);
+BENCHMARK(LinesToBlocked)->Apply(BothTranslations);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+#include "record_framer.h"
+
+std::string DescribeError(const FramingError& error) {
+    return std::string(error.unit) + " " + std::to_string(error.number) + " at byte " +
+           std::to_string(error.offset) + ": " + error.reason;
+}
+
+bool Framer::Fail(const char* unit, std::uint64_t number, std::uint64_t offset, std::string reason) {
+    error_ = {unit, number, offset, std::move(reason)};
+    return false;
+}
