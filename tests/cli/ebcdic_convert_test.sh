@@ -84,6 +84,7 @@ CASES
     ;;
 file_errors)
     printf 'keep me' >existing.out
+    cp "$fixtures/all-bytes.bin" input.bin
     mkdir a-folder
     while IFS='|' read -r label named args; do
         read -ra words <<<"$args"
@@ -91,10 +92,10 @@ file_errors)
         grep -q -- "$named" failure.err || fail "$label: message does not name $named: $(cat failure.err)"
         [ "$(cat existing.out)" = "keep me" ] || fail "$label: OUTPUT was changed"
         no_temporary_files
-    done <<CASES
+    done <<'CASES'
 missing input|missing.bin|--to-ebcdic missing.bin -o existing.out
 unreadable input|a-folder|--to-ebcdic a-folder -o existing.out
-missing output folder|no-such-folder|--to-ebcdic $fixtures/all-bytes.bin -o no-such-folder/x.out
+missing output folder|no-such-folder|--to-ebcdic input.bin -o no-such-folder/x.out
 CASES
     if native; then
         # Many chunks behind the first failed write, which must all drain.
