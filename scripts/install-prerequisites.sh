@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu: the cross
-# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, GNU time,
-# zip, and where the archive has them clang with libFuzzer and the
+# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, CLI11, GNU
+# time, zip, and where the archive has them clang with libFuzzer and the
 # benchmarks' libraries. Does nothing when everything the archive offers is
 # there; updates the package lists and uses sudo (when not root) only when it
 # will install something.
@@ -10,7 +10,7 @@ set -euo pipefail
 required=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
-    libgtest-dev googletest time zip unzip
+    libgtest-dev googletest libcli11-dev time zip unzip
 )
 # Installed when the archive offers them: the fuzz runs need clang and its
 # runtime, the benchmarks Google Benchmark, ICU and gnuplot.

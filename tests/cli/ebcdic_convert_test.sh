@@ -59,6 +59,10 @@ standard_streams)
     [ "$(hex piped.out)" = "c1 c2 c3 25" ] || fail "stdin to stdout gave $(hex piped.out)"
     printf '\xc1\x25' | convert --to-ascii - >dash.out || fail "'-' failed"
     [ "$(hex dash.out)" = "41 0a" ] || fail "'-' as INPUT gave $(hex dash.out)"
+    printf 'ABC\n' >input.txt
+    convert --to-ebcdic input.txt -o - >dash-output.out || fail "'-o -' failed"
+    [ "$(hex dash-output.out)" = "c1 c2 c3 25" ] || fail "'-o -' gave $(hex dash-output.out)"
+    [ -e ./- ] && fail "'-o -' made a file named '-'"
     ;;
 in_place)
     mkdir folder && cp "$fixtures/all-bytes.bin" folder/data.bin
@@ -71,7 +75,9 @@ usage_errors)
         read -ra words <<<"$args"
         expect_exit 2 usage.err "${words[@]}"
         [ "$(wc -l <usage.err)" -eq 2 ] || fail "$label: expected a message and a hint: $(cat usage.err)"
-        grep -q -- '--help' usage.err || fail "$label: no hint to use --help"
+        tr -d '\r' <usage.err >usage.txt
+        grep -q "^ebcdic-convert: " usage.txt || fail "$label: no message: $(cat usage.txt)"
+        grep -qxF "Try 'ebcdic-convert --help'." usage.txt || fail "$label: no hint to use --help"
         [ -s stdout.out ] && fail "$label: wrote to standard output"
     done <<'CASES'
 no direction|in.bin
@@ -79,8 +85,12 @@ both directions|--to-ebcdic --to-ascii in.bin
 unknown option|--to-ebcdic --fast in.bin
 missing -o argument|--to-ebcdic in.bin -o
 two inputs|--to-ebcdic a.bin b.bin
+two outputs|--to-ebcdic in.bin -o a.out -o b.out
 table without direction|--table
+table with INPUT|--to-ebcdic --table in.bin
+table with -o|--to-ascii --table -o table.out
 CASES
+    [ -e a.out ] || [ -e b.out ] || [ -e table.out ] && fail "a usage error wrote a file"
     ;;
 file_errors)
     printf 'keep me' >existing.out
@@ -126,8 +136,11 @@ information)
     diff ebcdic.grid "$fixtures/ascii-to-ebcdic.grid" || fail "--to-ebcdic --table differs"
     convert --to-ascii --table | tr -d '\r' >ascii.grid || fail "--table failed"
     diff ascii.grid "$fixtures/ebcdic-to-ascii.grid" || fail "--to-ascii --table differs"
-    convert --help >help.out || fail "--help failed"
+    convert --help | tr -d '\r' >help.out || fail "--help failed"
     grep -q '^Usage: ebcdic-convert' help.out || fail "--help prints no usage"
+    for option in --to-ebcdic --to-ascii -o --table --help --version; do
+        grep -q -- "^  .*$option" help.out || fail "--help does not describe $option"
+    done
     [ "$(convert --version | tr -d '\r')" = "ebcdic-convert $version" ] || fail "--version: $(convert --version)"
     ;;
 flat_memory)

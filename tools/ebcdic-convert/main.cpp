@@ -52,7 +52,7 @@ int Convert(const Options& options) {
         return kExitFailure;
     }
     OutputFile output;
-    const bool to_file = !options.output.empty();
+    const bool to_file = options.output != "-";
     if (to_file && !CreateOutput(options.output, output, error)) {
         Fail(error);
         CloseInput(input);
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     switch (parsed.options.action) {
-        case Action::Help: std::fputs(kUsage, stdout); return 0;
-        case Action::Version: std::printf("ebcdic-convert %s\n", EBCDIC_VERSION); return 0;
+        case Action::Help:
+        case Action::Version: std::fputs(parsed.text.c_str(), stdout); return 0;
         case Action::PrintTable: PrintTable(*parsed.options.table); return 0;
         case Action::Convert: break;
     }
