@@ -54,7 +54,8 @@ void Declare(CLI::App& app, Values& values) {
     app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
     app.add_option("-o", values.outputs,
                    "file to write, replaced only once complete; standard\n"
-                   "output when absent or '-'")
+                   "output when absent or '-'; a FIFO or device is\n"
+                   "written directly")
         ->type_name("OUTPUT")
         ->option_text("OUTPUT")
         ->allow_extra_args(false)
