@@ -74,6 +74,9 @@ endless_input() {
     helpers+=($!)
 }
 
+# A sparse file much larger than any case converts before it is stopped.
+large_sparse_file() { truncate -s 4G "$1" || fail "cannot make a sparse file"; }
+
 case "$case_name" in
 all_bytes)
     convert --to-ebcdic "$fixtures/all-bytes.bin" -o to-ebcdic.out || fail "--to-ebcdic failed"
@@ -217,6 +220,41 @@ own_input)
     convert --to-ebcdic <data.txt >>data.txt 2>own.err && fail "standard input onto itself was accepted"
     grep -q "standard input is also standard output" own.err || fail "message: $(cat own.err)"
     [ "$(cat data.txt)" = "ABC" ] || fail "data.txt was changed: $(hex data.txt)"
+    ;;
+interrupt)
+    # Stopped in the middle of a large file: the temporary file goes, OUTPUT
+    # stays, and the status is the signal's (Windows: STATUS_CONTROL_C_EXIT,
+    # or Wine's status for the signal).
+    large_sparse_file large.bin
+    printf 'keep me' >kept.out
+    while read -r signal native_status; do
+        # Job control, so that the background program does not start with
+        # SIGINT ignored; the program itself, not a subshell, in the background.
+        set -m
+        "${runner[@]}" "$program" --to-ebcdic large.bin -o kept.out 2>interrupt.err &
+        pid=$!
+        set +m
+        for _ in $(seq 400); do
+            [ -n "$(find . -name '.ebcdic-*' -size +0)" ] || ! kill -0 "$pid" 2>/dev/null && break
+            sleep 0.05
+        done
+        [ -n "$(find . -name '.ebcdic-*' -size +0)" ] || { kill -KILL "$pid"; fail "SIG$signal: no temporary file grew"; }
+        kill -"$signal" "$pid"
+        # (Quiet: no job report from the shell.)
+        wait "$pid" 2>/dev/null
+        status=$?
+        if native; then
+            [ "$status" -eq "$native_status" ] || fail "SIG$signal: status $status, expected $native_status"
+        else
+            [ "$status" -ne 0 ] || fail "SIG$signal: status 0"
+        fi
+        [ "$(cat kept.out)" = "keep me" ] || fail "SIG$signal: OUTPUT was changed"
+        no_temporary_files
+    done <<'CASES'
+INT 130
+TERM 143
+HUP 129
+CASES
     ;;
 names)
     # Names outside any ANSI code page (the Windows program takes UTF-16

@@ -11,6 +11,7 @@
 
 #include "file_io.h"
 #include "file_names.h"
+#include "interrupt.h"
 
 namespace {
 
@@ -99,22 +100,26 @@ bool CreateTemporary(OutputFile& output, const struct stat* existing, std::strin
         return false;
     }
     const std::string folder = FolderOf(output.target, kSeparators);
-    // A new file gets the permissions that '>' would give it; a replaced one
-    // is private until it has the file's own.
-    const mode_t mode = existing != nullptr ? 0600 : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        output.temporary = folder + TemporaryName();
-        output.fd = open(output.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (output.fd >= 0 || errno != EEXIST) break;
-    }
-    if (output.fd < 0) {
-        const int error_number = errno;
-        output.temporary.clear();
-        error = existing != nullptr
-                    ? CannotReplaceSafely(output.path, "no temporary file can be made in its folder (" +
-                                                           Reason(error_number) + ")")
-                    : Describe("cannot create", output.path, error_number);
-        return false;
+    {
+        const auto held = HoldInterrupts();
+        // A new file gets the permissions that '>' would give it; a replaced
+        // one is private until it has the file's own.
+        const mode_t mode = existing != nullptr ? 0600 : 0666;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            output.temporary = folder + TemporaryName();
+            output.fd = open(output.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (output.fd >= 0 || errno != EEXIST) break;
+        }
+        if (output.fd < 0) {
+            const int error_number = errno;
+            output.temporary.clear();
+            error = existing != nullptr
+                        ? CannotReplaceSafely(output.path, "no temporary file can be made in its folder (" +
+                                                               Reason(error_number) + ")")
+                        : Describe("cannot create", output.path, error_number);
+            return false;
+        }
+        RemoveOnInterrupt(output.temporary);
     }
     output.route = OutputRoute::Replace;
     output.target_exists = existing != nullptr;
@@ -240,11 +245,16 @@ bool CommitOutput(OutputFile& output, std::string& error) {
         return false;
     }
     if (output.route == OutputRoute::Direct) return true;
-    if (rename(output.temporary.c_str(), output.target.c_str()) != 0) {
-        error = Describe("cannot replace", output.path, errno);
-        unlink(output.temporary.c_str());
-        output.temporary.clear();
-        return false;
+    {
+        const auto held = HoldInterrupts();
+        if (rename(output.temporary.c_str(), output.target.c_str()) != 0) {
+            error = Describe("cannot replace", output.path, errno);
+            unlink(output.temporary.c_str());
+            RemoveOnInterrupt("");
+            output.temporary.clear();
+            return false;
+        }
+        RemoveOnInterrupt("");
     }
     // The rename survives a crash only once the folder is on disk too (some
     // file systems cannot flush a folder: EINVAL).
@@ -264,7 +274,9 @@ void DiscardOutput(OutputFile& output) {
     if (output.fd >= 0) close(output.fd);
     output.fd = -1;
     if (output.route == OutputRoute::Replace && !output.temporary.empty()) {
+        const auto held = HoldInterrupts();
         unlink(output.temporary.c_str());
+        RemoveOnInterrupt("");
         output.temporary.clear();
     }
 }

@@ -8,6 +8,7 @@
 
 #include "file_io.h"
 #include "file_names.h"
+#include "interrupt.h"
 #include "windows_text.h"
 
 namespace {
@@ -91,8 +92,17 @@ std::string FinalName(HANDLE handle, const std::string& path) {
     return ToUtf8(name, final_name) ? final_name : FullName(path);
 }
 
+// A file marked for deletion goes when its last handle closes, however the
+// program ends: killed, or under Wine by a signal it does not pass on.
+bool MarkForDeletion(HANDLE handle, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
 bool CreateTemporary(OutputFile& output, bool existing, std::string& error) {
     const std::string folder = FolderOf(output.target, kSeparators);
+    const auto held = HoldInterrupts();
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD code = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -111,6 +121,9 @@ bool CreateTemporary(OutputFile& output, bool existing, std::string& error) {
                          : Describe("cannot create", output.path, code);
         return false;
     }
+    // Marked until it is complete. Deletion is shared too, so that an
+    // interruption can remove it where the mark did not take.
+    MarkForDeletion(handle, true);
     output.fd = Descriptor(handle, _O_WRONLY);
     if (output.fd < 0) {
         DeleteFileW(ToUtf16(output.temporary).c_str());
@@ -118,6 +131,7 @@ bool CreateTemporary(OutputFile& output, bool existing, std::string& error) {
         error = "cannot create " + Quoted(output.path) + ": too many open files";
         return false;
     }
+    RemoveOnInterrupt(output.temporary);
     output.route = OutputRoute::Replace;
     output.target_exists = existing;
     return true;
@@ -302,6 +316,10 @@ bool CommitOutput(OutputFile& output, std::string& error) {
         DiscardOutput(output);
         return false;
     }
+    const auto held = HoldInterrupts();
+    // Should the mark not clear, closing removes the file, the move below
+    // fails and the target stays as it was.
+    MarkForDeletion(HandleOf(output.fd), false);
     _close(output.fd);
     output.fd = -1;
     DWORD code = ERROR_SUCCESS;
@@ -313,6 +331,7 @@ bool CommitOutput(OutputFile& output, std::string& error) {
     } else if (!moved) {
         DeleteFileW(ToUtf16(output.temporary).c_str());
     }
+    RemoveOnInterrupt("");
     output.temporary.clear();
     return moved;
 }
@@ -322,7 +341,9 @@ void DiscardOutput(OutputFile& output) {
     if (output.fd >= 0) _close(output.fd);
     output.fd = -1;
     if (output.route == OutputRoute::Replace && !output.temporary.empty()) {
+        const auto held = HoldInterrupts();
         DeleteFileW(ToUtf16(output.temporary).c_str());
+        RemoveOnInterrupt("");
         output.temporary.clear();
     }
 }
