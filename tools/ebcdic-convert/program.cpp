@@ -39,8 +39,11 @@ std::string TableText(const TranslationTable& table) {
 
 // Prints the help, the version or a table on standard output.
 int Print(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    return 0;
+    std::string reason;
+    bool broken_pipe = false;
+    if (WriteText(1, text, reason, broken_pipe)) return 0;
+    if (!broken_pipe) Fail("cannot write standard output: " + reason);
+    return kExitFailure;
 }
 
 int Convert(const Options& options) {
@@ -62,6 +65,8 @@ int Convert(const Options& options) {
     }
     const StreamOutcome outcome = TranslateStream(*options.table, input, output.fd);
     if (outcome.read_failed || outcome.write_failed) {
+        // The input stays open: after a failed write the reader may still
+        // wait on it until the program ends.
         DiscardOutput(output);
         if (outcome.read_failed) {
             Fail("cannot read " + Named(options.input) + ": " + outcome.error);
