@@ -40,10 +40,10 @@ hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
 # Background processes to end when the case ends, and folders to make
 # writable again so that the next run can remove them.
-helpers=()
+background=()
 user_folder=
 cleanup() {
-    [ ${#helpers[@]} -gt 0 ] && kill "${helpers[@]}" 2>/dev/null
+    [ ${#background[@]} -gt 0 ] && kill "${background[@]}" 2>/dev/null
     [ -n "$user_folder" ] && chmod -R u+w "$user_folder" && rm -rf "$user_folder"
     chmod -R u+w "$work" 2>/dev/null
 }
@@ -71,7 +71,7 @@ enter_user_folder() {
 endless_input() {
     mkfifo endless.fifo || fail "mkfifo failed"
     sleep 600 >endless.fifo &
-    helpers+=($!)
+    background+=($!)
 }
 
 # A sparse file much larger than any case converts before it is stopped.
@@ -122,7 +122,7 @@ output_kinds)
     mkfifo pipe.fifo
     cat pipe.fifo >from-pipe.out &
     reader=$!
-    helpers+=("$reader")
+    background+=("$reader")
     timeout 20 "${runner[@]}" "$program" --to-ebcdic input.txt -o pipe.fifo || fail "-o FIFO failed"
     [ -p pipe.fifo ] || fail "the FIFO was replaced"
     wait "$reader"
@@ -272,7 +272,7 @@ CASES
     # The write fails while the reader waits for more input.
     mkfifo slow.fifo
     { printf 'a'; exec sleep 600; } >slow.fifo &
-    helpers+=($!)
+    background+=($!)
     timeout 20 "${runner[@]}" "$program" --to-ebcdic <slow.fifo >/dev/full 2>slow.err
     status=$?
     [ "$status" -ne 124 ] || fail "a failed write waited for more input"
