@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu: the cross
-# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, GNU time, zip,
-# and where the archive has them clang with libFuzzer and the benchmarks'
-# libraries. Does nothing when everything is there.
+# compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, CLI11, GNU
+# time, zip, the attr tools, and where the archive has them clang with
+# libFuzzer and the benchmarks' libraries. Does nothing when everything the
+# archive offers is there; updates the package lists and uses sudo (when not
+# root) only when it will install something.
 set -euo pipefail
 
 required=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
-    libgtest-dev googletest time zip unzip
+    libgtest-dev googletest libcli11-dev time zip unzip attr
 )
 # Installed when the archive offers them: the fuzz runs need clang and its
 # runtime, the benchmarks Google Benchmark, ICU and gnuplot.
@@ -20,28 +22,46 @@ if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# Whether the package lists know the package; on a fresh machine they may be
+# empty, and then nothing is known until an update.
+offered() { [ -n "$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)')" ]; }
+lists_present() { compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; }
 
-missing=()
-for package in "${required[@]}" "${optional[@]}"; do
-    installed "$package" || missing+=("$package")
+missing_required=()
+for package in "${required[@]}"; do
+    installed "$package" || missing_required+=("$package")
 done
-need_i386=no
-dpkg --print-foreign-architectures | grep -qx i386 || need_i386=yes
-[ ${#missing[@]} -eq 0 ] && [ "$need_i386" = no ] && exit 0
+missing_optional=()
+for package in "${optional[@]}"; do
+    installed "$package" || missing_optional+=("$package")
+done
+[ ${#missing_required[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ] && exit 0
+
+# Optional packages that the archive does not offer need no update: left
+# out at once, as long as the lists are there to tell.
+if [ ${#missing_required[@]} -eq 0 ] && lists_present; then
+    offered_optional=()
+    for package in "${missing_optional[@]}"; do
+        offered "$package" && offered_optional+=("$package")
+    done
+    if [ ${#offered_optional[@]} -eq 0 ]; then
+        echo "Not in the package archive, left out: ${missing_optional[*]}"
+        exit 0
+    fi
+fi
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-[ "$need_i386" = yes ] && "${sudo[@]}" dpkg --add-architecture i386
+dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get update
 
-wanted=()
-for package in "${missing[@]}"; do
-    if printf '%s\n' "${optional[@]}" | grep -qx "$package" &&
-        ! apt-cache show "$package" >/dev/null 2>&1; then
+wanted=("${missing_required[@]}")
+for package in "${missing_optional[@]}"; do
+    if offered "$package"; then
+        wanted+=("$package")
+    else
         echo "Not in the package archive, left out: $package"
-        continue
     fi
-    wanted+=("$package")
 done
 [ ${#wanted[@]} -eq 0 ] && exit 0
 echo "Installing: ${wanted[*]}"

@@ -1,4 +1,4 @@
-// Command-line options of ebcdic-convert.
+// Command-line options of ebcdic-convert, parsed with CLI11.
 #pragma once
 
 #include <string>
@@ -11,14 +11,14 @@ struct Options {
     Action action = Action::Convert;
     const TranslationTable* table = nullptr;  // the chosen direction
     std::string input = "-";                   // "-" is standard input
-    std::string output;                        // empty is standard output
+    std::string output = "-";                  // "-" is standard output
 };
 
 struct ParseResult {
     Options options;
     std::string error;  // empty when the arguments are valid
+    std::string text;   // what Action::Help or Action::Version prints
 };
 
+// Arguments in UTF-8 (on Windows converted from the UTF-16 command line).
 ParseResult ParseArguments(int argc, const char* const* argv);
-
-extern const char kUsage[];

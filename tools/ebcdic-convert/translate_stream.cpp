@@ -31,17 +31,17 @@ struct Ring {
     std::size_t read = 0;
     std::size_t translated = 0;
     std::size_t written = 0;
-    bool stop_reading = false;  // set when writing failed
+    bool failed = false;  // a read or a write failed: every stage stops
     StreamOutcome outcome;
 };
 
 // Waits until `ready` holds and gives chunk `index`, which the caller then
-// works on outside the lock.
+// works on outside the lock; nullptr once a stage has failed.
 template <typename Ready>
-Chunk& WaitFor(Ring& ring, Ready ready, std::size_t index) {
+Chunk* WaitFor(Ring& ring, Ready ready, std::size_t index) {
     std::unique_lock lock(ring.mutex);
-    ring.changed.wait(lock, ready);
-    return ring.chunks[index % kChunks];
+    ring.changed.wait(lock, [&] { return ring.failed || ready(); });
+    return ring.failed ? nullptr : &ring.chunks[index % kChunks];
 }
 
 // Counts one more chunk as past `stage` and wakes the other stages.
@@ -53,46 +53,60 @@ void Pass(Ring& ring, std::size_t& stage) {
     ring.changed.notify_all();
 }
 
-void ReadChunks(Ring& ring, int input) {
+// Records the first failure and stops every stage.
+void Stop(Ring& ring, bool reading, const std::string& reason, bool broken_pipe) {
+    {
+        const std::lock_guard lock(ring.mutex);
+        if (ring.failed) return;
+        ring.failed = true;
+        ring.outcome.read_failed = reading;
+        ring.outcome.write_failed = !reading;
+        ring.outcome.broken_pipe = broken_pipe;
+        ring.outcome.error = reason;
+    }
+    ring.changed.notify_all();
+}
+
+// Holds the ring too, since TranslateStream may return while it still waits
+// on input.
+void ReadChunks(std::shared_ptr<Ring> owner, int input) {
+    Ring& ring = *owner;
     for (std::size_t k = 0;; ++k) {
-        Chunk& chunk = WaitFor(ring, [&] { return ring.read - ring.written < kChunks; }, k);
-        bool stop = false;
-        {
-            const std::lock_guard lock(ring.mutex);
-            stop = ring.stop_reading;
+        Chunk* chunk = WaitFor(ring, [&] { return ring.read - ring.written < kChunks; }, k);
+        if (chunk == nullptr) return;
+        std::string reason;
+        chunk->size = ReadSome(input, chunk->bytes, kChunkBytes, reason);
+        if (chunk->size < 0) {
+            Stop(ring, true, reason, false);
+            return;
         }
-        std::string error;
-        chunk.size = stop ? 0 : ReadSome(input, chunk.bytes, kChunkBytes, error);
-        if (chunk.size < 0) {
-            const std::lock_guard lock(ring.mutex);
-            ring.outcome.read_failed = true;
-            ring.outcome.error = error;
-            chunk.size = 0;
-        }
-        const bool last = chunk.size == 0;
+        const bool last = chunk->size == 0;
         Pass(ring, ring.read);
         if (last) return;
     }
 }
 
-void WriteChunks(Ring& ring, int output) {
-    bool failed = false;
+void TranslateChunks(Ring& ring, const TranslationTable& table) {
     for (std::size_t k = 0;; ++k) {
-        Chunk& chunk = WaitFor(ring, [&] { return ring.written < ring.translated; }, k);
-        const bool last = chunk.size == 0;
-        if (!last && !failed) {
-            std::string error;
-            bool broken_pipe = false;
-            if (!WriteAll(output, chunk.bytes, static_cast<std::size_t>(chunk.size), error, broken_pipe)) {
-                // Keep taking chunks, unwritten, so that the reader is never
-                // left waiting for room, until it sees the stop.
-                failed = true;
-                const std::lock_guard lock(ring.mutex);
-                ring.stop_reading = true;
-                ring.outcome.write_failed = true;
-                ring.outcome.broken_pipe = broken_pipe;
-                ring.outcome.error = error;
-            }
+        Chunk* chunk = WaitFor(ring, [&] { return ring.translated < ring.read; }, k);
+        if (chunk == nullptr) return;
+        const bool last = chunk->size == 0;
+        TranslateBytes(table, chunk->bytes, chunk->bytes, static_cast<std::int32_t>(chunk->size));
+        Pass(ring, ring.translated);
+        if (last) return;
+    }
+}
+
+void WriteChunks(Ring& ring, int output) {
+    for (std::size_t k = 0;; ++k) {
+        Chunk* chunk = WaitFor(ring, [&] { return ring.written < ring.translated; }, k);
+        if (chunk == nullptr) return;
+        const bool last = chunk->size == 0;
+        std::string reason;
+        bool broken_pipe = false;
+        if (!last && !WriteAll(output, chunk->bytes, static_cast<std::size_t>(chunk->size), reason, broken_pipe)) {
+            Stop(ring, false, reason, broken_pipe);
+            return;
         }
         Pass(ring, ring.written);
         if (last) return;
@@ -102,18 +116,21 @@ void WriteChunks(Ring& ring, int output) {
 }  // namespace
 
 StreamOutcome TranslateStream(const TranslationTable& table, int input, int output) {
-    const auto owned = std::make_unique<Ring>();
-    Ring& ring = *owned;
-    std::thread reader(ReadChunks, std::ref(ring), input);
-    std::thread writer(WriteChunks, std::ref(ring), output);
-    for (std::size_t k = 0;; ++k) {
-        Chunk& chunk = WaitFor(ring, [&] { return ring.translated < ring.read; }, k);
-        const bool last = chunk.size == 0;
-        TranslateBytes(table, chunk.bytes, chunk.bytes, static_cast<std::int32_t>(chunk.size));
-        Pass(ring, ring.translated);
-        if (last) break;
-    }
-    reader.join();
+    const auto ring = std::make_shared<Ring>();
+    std::thread reader(ReadChunks, ring, input);
+    std::thread writer(WriteChunks, std::ref(*ring), output);
+    TranslateChunks(*ring, table);
     writer.join();
-    return ring.outcome;
+    bool write_failed = false;
+    {
+        const std::lock_guard lock(ring->mutex);
+        write_failed = ring->outcome.write_failed;
+    }
+    if (write_failed) {
+        reader.detach();
+    } else {
+        reader.join();
+    }
+    const std::lock_guard lock(ring->mutex);
+    return ring->outcome;
 }

@@ -16,4 +16,7 @@ struct StreamOutcome {
 // the result to `output`. Reading, translating and writing run in three
 // threads over a small ring of chunks, so that the kernel's copying overlaps
 // the translation; memory stays at a few chunks whatever the size.
+// The first failure stops all three stages, and a failed write returns at
+// once: the reader, which may be waiting for input that never comes, is left
+// to end with the program.
 StreamOutcome TranslateStream(const TranslationTable& table, int input, int output);
