@@ -10,7 +10,7 @@ set -euo pipefail
 required=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
-    libgtest-dev googletest libcli11-dev time zip unzip attr
+    libgtest-dev googletest libcli11-dev time zip unzip attr acl
 )
 # Installed when the archive offers them: the fuzz runs need clang and its
 # runtime, the benchmarks Google Benchmark, ICU and gnuplot.

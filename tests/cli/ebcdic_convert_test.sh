@@ -153,6 +153,13 @@ output_kinds)
         convert --to-ebcdic input.txt -o dangling.txt || fail "-o a dangling symlink failed"
         [ -L dangling.txt ] || fail "the dangling symlink was replaced"
         [ "$(hex created.txt)" = "$want" ] || fail "the file the link names holds $(hex created.txt)"
+        # A link in /proc to an open file that has lost its name is written
+        # as '>' writes it: no new file "… (deleted)" appears.
+        exec 3>unnamed.out && rm unnamed.out
+        convert --to-ebcdic input.txt -o /dev/fd/3 || fail "-o an open, deleted file failed"
+        [ "$(hex /proc/self/fd/3)" = "$want" ] || fail "the deleted file holds $(hex /proc/self/fd/3)"
+        exec 3>&-
+        [ -z "$(find . -name '*deleted*')" ] || fail "-o /dev/fd/3 made $(find . -name '*deleted*')"
     else
         skip "dangling symlink: Wine does not show them to Windows programs"
     fi
@@ -329,6 +336,19 @@ kept_attributes)
     fi
     [ "$(hex data.txt)" = "c1 c2 c3 25" ] || fail "data.txt holds $(hex data.txt)"
 
+    # A file without an ACL in a folder with a default ACL gets none: the
+    # temporary file's inherited ACL must go.
+    if native && mkdir acl-folder && printf 'ABC\n' >acl-folder/plain.txt && chmod 644 acl-folder/plain.txt &&
+        setfacl -d -m u:nobody:rwx acl-folder 2>/dev/null; then
+        convert --to-ebcdic acl-folder/plain.txt -o acl-folder/plain.txt || fail "conversion in acl-folder failed"
+        getfattr -n system.posix_acl_access acl-folder/plain.txt >/dev/null 2>&1 &&
+            fail "the folder's default ACL was added: $(getfacl -c acl-folder/plain.txt 2>/dev/null | tr '\n' ' ')"
+        [ "$(stat -c %a acl-folder/plain.txt)" = 644 ] ||
+            fail "permissions in acl-folder $(stat -c %a acl-folder/plain.txt), expected 644"
+    else
+        skip "default ACL: natively, with setfacl, on a file system with ACLs"
+    fi
+
     if ! is_root || ! native; then
         skip "owner and setuid: root, natively, only"
     else
@@ -338,6 +358,13 @@ kept_attributes)
         convert --to-ebcdic theirs.txt -o theirs.txt || fail "conversion of nobody's file failed"
         [ "$(stat -c '%U:%G %a' theirs.txt)" = "nobody:nogroup 4750" ] ||
             fail "nobody's file became $(stat -c '%U:%G %a' theirs.txt)"
+        # A file capability, which any write clears, is set again at the end.
+        printf 'ABC\n' >capable.txt
+        capability=0x0100000200200000000000000000000000000000  # cap_net_raw, effective
+        setfattr -n security.capability -v "$capability" capable.txt || fail "cannot set a file capability"
+        convert --to-ebcdic capable.txt -o capable.txt || fail "conversion of capable.txt failed"
+        kept=$(getfattr -e hex -n security.capability capable.txt 2>/dev/null | sed -n 's/^security.capability=//p')
+        [ "$kept" = "$capability" ] || fail "the file capability became '$kept'"
         # nobody replacing root's writable setuid file cannot keep the
         # owner: the setuid and setgid bits go.
         enter_user_folder
@@ -346,6 +373,13 @@ kept_attributes)
         "${as_user[@]}" --to-ebcdic setuid.txt -o setuid.txt || fail "nobody's conversion failed"
         [ "$(stat -c '%U %a' setuid.txt)" = "nobody 777" ] ||
             fail "root's setuid file became $(stat -c '%U %a' setuid.txt)"
+        # nobody's own setuid and setgid file keeps both bits, which its own
+        # writes to the file would clear.
+        runuser -u nobody -- sh -c 'printf "ABC\n" >own.txt && chmod 6755 own.txt' ||
+            fail "cannot make nobody's own setuid file"
+        "${as_user[@]}" --to-ebcdic own.txt -o own.txt || fail "nobody's conversion of its own file failed"
+        [ "$(stat -c '%U %a' own.txt)" = "nobody 6755" ] ||
+            fail "nobody's own setuid file became $(stat -c '%U %a' own.txt)"
     fi
     ;;
 usage_errors)

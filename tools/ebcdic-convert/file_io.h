@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ void PrintError(const std::string& line);
 // True when both descriptors are open on the same regular file.
 bool SameRegularFile(int a, int b);
 
+// What the platform keeps of a file that the output replaces, to give to
+// the new file: defined, where needed, by each platform's implementation.
+struct ReplacedFile;
+
 enum class OutputRoute {
     StandardOutput,  // "-"
     Direct,          // not a regular file: written as it is
@@ -44,6 +49,8 @@ struct OutputFile {
     std::string target;          // Replace: the file replaced, symlinks followed
     std::string temporary;       // Replace: the temporary file beside `target`
     bool target_exists = false;  // Replace: false when it creates `target`
+    // Replace: the replaced file's attributes, taken when OUTPUT was opened.
+    std::shared_ptr<const ReplacedFile> replaced;
 };
 
 // Decides where OUTPUT goes, before any input is read, and opens it:

@@ -4,9 +4,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "file_io.h"
@@ -58,20 +62,72 @@ bool StickyFolderForbids(const std::string& target, const struct stat& file) {
     return user != 0 && user != file.st_uid && user != folder.st_uid;
 }
 
-// Copies what the process may set; the rest (say, another user's security
-// attributes) is left out, as the owner is.
-void CopyExtendedAttributes(const std::string& from, int fd) {
-    const ssize_t listed = llistxattr(from.c_str(), nullptr, 0);
-    if (listed <= 0) return;
-    std::vector<char> names(static_cast<std::size_t>(listed));
-    const ssize_t size = llistxattr(from.c_str(), names.data(), names.size());
-    for (const char* name = names.data(); size > 0 && name < names.data() + size;
-         name += std::strlen(name) + 1) {
-        const ssize_t length = lgetxattr(from.c_str(), name, nullptr, 0);
-        if (length < 0) continue;
-        std::vector<char> value(static_cast<std::size_t>(length));
-        const ssize_t got = lgetxattr(from.c_str(), name, value.data(), value.size());
-        if (got >= 0) fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0);
+std::vector<char> AttributeNames(const char* path, int fd) {
+    for (;;) {
+        const ssize_t size = path != nullptr ? llistxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+        if (size <= 0) return {};
+        std::vector<char> names(static_cast<std::size_t>(size));
+        const ssize_t got = path != nullptr ? llistxattr(path, names.data(), names.size())
+                                            : flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return names;
+        }
+        if (errno != ERANGE) return {};
+    }
+}
+
+// Each name in a list of zero-terminated names.
+template <typename Visit>
+void ForEachName(const std::vector<char>& names, Visit visit) {
+    for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
+        visit(name);
+    }
+}
+
+}  // namespace
+
+struct ReplacedFile {
+    struct stat status {};
+    std::vector<std::pair<std::string, std::string>> attributes;  // extended attributes
+};
+
+namespace {
+
+// The file's owner, group, mode and extended attributes, as they are when
+// the program decides to replace it.
+std::shared_ptr<const ReplacedFile> Remember(const std::string& path, const struct stat& status) {
+    auto replaced = std::make_shared<ReplacedFile>();
+    replaced->status = status;
+    ForEachName(AttributeNames(path.c_str(), -1), [&](const char* name) {
+        std::string value(64, '\0');
+        for (;;) {
+            const ssize_t got = lgetxattr(path.c_str(), name, value.data(), value.size());
+            if (got >= 0) {
+                value.resize(static_cast<std::size_t>(got));
+                replaced->attributes.emplace_back(name, value);
+                return;
+            }
+            const ssize_t size = errno == ERANGE ? lgetxattr(path.c_str(), name, nullptr, 0) : -1;
+            if (size < 0) return;
+            value.resize(static_cast<std::size_t>(size));
+        }
+    });
+    return replaced;
+}
+
+// Gives the temporary file exactly the extended attributes the replaced file
+// had, as far as the process may set them (another user's security
+// attributes, say, are left out, as the owner is): what the new file
+// inherited from its folder (a default ACL) goes.
+void CopyExtendedAttributes(const ReplacedFile& replaced, int fd) {
+    ForEachName(AttributeNames(nullptr, fd), [&](const char* name) {
+        const bool kept = std::any_of(replaced.attributes.begin(), replaced.attributes.end(),
+                                      [name](const auto& attribute) { return attribute.first == name; });
+        if (!kept) fremovexattr(fd, name);
+    });
+    for (const auto& [name, value] : replaced.attributes) {
+        fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
     }
 }
 
@@ -79,7 +135,10 @@ void CopyExtendedAttributes(const std::string& from, int fd) {
 // and extended attributes, as far as the process may. The setuid and setgid
 // bits go where the owner could not be kept (setgid also where the group
 // could not), so that no one gains another's rights through the new file.
-bool CopyAttributes(int fd, const std::string& from, const struct stat& original, int& error_number) {
+// Done once the data is written: a write by an ordinary user clears the
+// setuid and setgid bits, and any write clears a file capability.
+bool CopyAttributes(int fd, const ReplacedFile& replaced, int& error_number) {
+    const struct stat& original = replaced.status;
     const bool owner_kept = fchown(fd, original.st_uid, static_cast<gid_t>(-1)) == 0;
     const bool group_kept = fchown(fd, static_cast<uid_t>(-1), original.st_gid) == 0;
     mode_t mode = original.st_mode & 07777;
@@ -89,7 +148,7 @@ bool CopyAttributes(int fd, const std::string& from, const struct stat& original
         error_number = errno;
         return false;
     }
-    CopyExtendedAttributes(from, fd);
+    CopyExtendedAttributes(replaced, fd);
     return true;
 }
 
@@ -123,12 +182,19 @@ bool CreateTemporary(OutputFile& output, const struct stat* existing, std::strin
     }
     output.route = OutputRoute::Replace;
     output.target_exists = existing != nullptr;
-    int error_number = 0;
-    if (existing != nullptr && !CopyAttributes(output.fd, output.target, *existing, error_number)) {
-        DiscardOutput(output);
-        error = Describe("cannot keep the permissions of", output.path, error_number);
+    if (existing != nullptr) output.replaced = Remember(output.target, *existing);
+    return true;
+}
+
+// Opens an existing OUTPUT as '>' opens it, except that nothing is ever
+// created, to be written as it is.
+bool OpenDirect(const std::string& path, OutputFile& output, std::string& error) {
+    output.fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (output.fd < 0) {
+        error = Describe("cannot open", path, errno);
         return false;
     }
+    output.route = OutputRoute::Direct;
     return true;
 }
 
@@ -207,16 +273,7 @@ bool OpenOutput(const std::string& path, OutputFile& output, std::string& error)
         error = Describe("cannot write", path, EISDIR);
         return false;
     }
-    if (exists && !S_ISREG(status.st_mode)) {
-        // As '>' opens it, except that nothing is ever created.
-        output.fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-        if (output.fd < 0) {
-            error = Describe("cannot open", path, errno);
-            return false;
-        }
-        output.route = OutputRoute::Direct;
-        return true;
-    }
+    if (exists && !S_ISREG(status.st_mode)) return OpenDirect(path, output, error);
     // Permission to write is the file's own, as with '>'.
     if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
         error = Describe("cannot write", path, errno);
@@ -227,15 +284,30 @@ bool OpenOutput(const std::string& path, OutputFile& output, std::string& error)
         error = Describe("cannot open", path, error_number);
         return false;
     }
+    struct stat final_status {};
+    if (exists && lstat(output.target.c_str(), &final_status) != 0) {
+        // A link in /proc to a file that no longer has a name (an open but
+        // deleted file): there is nothing to rename over, so it is written
+        // as '>' writes it.
+        return OpenDirect(path, output, error);
+    }
     return CreateTemporary(output, exists ? &status : nullptr, error);
 }
 
 bool CommitOutput(OutputFile& output, std::string& error) {
     if (output.route == OutputRoute::StandardOutput) return true;
-    if (output.route == OutputRoute::Replace && fsync(output.fd) != 0) {
-        error = Describe("cannot write", output.path, errno);
-        DiscardOutput(output);
-        return false;
+    if (output.route == OutputRoute::Replace) {
+        int error_number = 0;
+        if (output.replaced != nullptr && !CopyAttributes(output.fd, *output.replaced, error_number)) {
+            error = Describe("cannot keep the permissions of", output.path, error_number);
+            DiscardOutput(output);
+            return false;
+        }
+        if (fsync(output.fd) != 0) {
+            error = Describe("cannot write", output.path, errno);
+            DiscardOutput(output);
+            return false;
+        }
     }
     const int closed = close(output.fd);
     output.fd = -1;

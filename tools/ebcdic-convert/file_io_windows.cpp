@@ -247,11 +247,23 @@ bool SameRegularFile(int a, int b) {
     FILE_ID_INFO one{};
     FILE_ID_INFO other{};
     if (!Identify(HandleOf(a), one) || !Identify(HandleOf(b), other)) return false;
+    if (std::memcmp(&one.FileId, &other.FileId, sizeof one.FileId) != 0) return false;
+    if (one.VolumeSerialNumber != 0 && other.VolumeSerialNumber != 0) {
+        return one.VolumeSerialNumber == other.VolumeSerialNumber;
+    }
     // Wine reports no volume (0) for the standard handles that it passes on
-    // from Unix.
-    const bool same_volume = one.VolumeSerialNumber == other.VolumeSerialNumber ||
-                             one.VolumeSerialNumber == 0 || other.VolumeSerialNumber == 0;
-    return same_volume && std::memcmp(&one.FileId, &other.FileId, sizeof one.FileId) == 0;
+    // from Unix, and file IDs repeat across file systems: one file also has
+    // one size and one time of last change.
+    FILE_STANDARD_INFO one_size{};
+    FILE_STANDARD_INFO other_size{};
+    FILE_BASIC_INFO one_times{};
+    FILE_BASIC_INFO other_times{};
+    return GetFileInformationByHandleEx(HandleOf(a), FileStandardInfo, &one_size, sizeof one_size) &&
+           GetFileInformationByHandleEx(HandleOf(b), FileStandardInfo, &other_size, sizeof other_size) &&
+           GetFileInformationByHandleEx(HandleOf(a), FileBasicInfo, &one_times, sizeof one_times) &&
+           GetFileInformationByHandleEx(HandleOf(b), FileBasicInfo, &other_times, sizeof other_times) &&
+           one_size.EndOfFile.QuadPart == other_size.EndOfFile.QuadPart &&
+           one_times.ChangeTime.QuadPart == other_times.ChangeTime.QuadPart;
 }
 
 bool OpenOutput(const std::string& path, OutputFile& output, std::string& error) {
