@@ -50,25 +50,6 @@ std::int32_t FillHostString(const unsigned char* translated, std::int32_t length
     return 1;
 }
 
-// Sources up to this length, zero byte included, are counted and
-// translated in one pass: for so few bytes that beats counting first
-// (measured under Wine, where a string of 16 bytes took 30 ns this way and
-// 37 ns the other).
-constexpr std::size_t kOnePassBytes = 16;
-
-// Translates the source into `translated` in one pass that also finds its
-// zero byte; returns its length, zero byte included, or 0 when it has none
-// within `capacity` bytes.
-std::size_t TranslateShortSource(const TranslationTable& table, const unsigned char* source,
-                                 unsigned char* translated, std::size_t capacity) {
-    for (std::size_t i = 0; i < capacity; ++i) {
-        const unsigned char byte = source[i];
-        translated[i] = table[byte];
-        if (byte == 0) return i + 1;
-    }
-    return 0;
-}
-
 std::int32_t ConvertIntoHostString(const TranslationTable& table, const char* source,
                                    HostStringHandle* result) {
     if (result == nullptr) return 0;
@@ -78,17 +59,21 @@ std::int32_t ConvertIntoHostString(const TranslationTable& table, const char* so
     // the result may free or overwrite it, when a string is converted into
     // itself or the new storage overlaps the source.
     unsigned char on_stack[kStackScratchBytes];
+    static_assert(sizeof on_stack >= kTextStartBytes);
     const auto* bytes = reinterpret_cast<const unsigned char*>(source);
-    if (const std::size_t length = TranslateShortSource(table, bytes, on_stack, kOnePassBytes)) {
-        return FillHostString(on_stack, static_cast<std::int32_t>(length), result);
-    }
+    // A short source is counted and translated at once.
+    std::size_t length = TranslateTextStart(table, bytes, on_stack);
+    if (length != 0) return FillHostString(on_stack, static_cast<std::int32_t>(length), result);
 
-    const std::size_t before_zero = CountBytesBeforeZero(source);
+    // A longer one: its first kTextStartBytes bytes are translated already.
+    const std::size_t before_zero = kTextStartBytes + CountBytesBeforeZero(source + kTextStartBytes);
     if (before_zero > kLongestSource) return 0;
-    const std::size_t length = before_zero + 1;
+    length = before_zero + 1;
     unsigned char* const translated = length <= sizeof on_stack ? on_stack : AllocateScratch(length);
     if (translated == nullptr) return 0;
-    TranslateBytes(table, bytes, translated, static_cast<std::int32_t>(length));
+    if (translated != on_stack) CopyBytes(translated, on_stack, kTextStartBytes);
+    TranslateBytes(table, bytes + kTextStartBytes, translated + kTextStartBytes,
+                   static_cast<std::int32_t>(length - kTextStartBytes));
 
     const std::int32_t converted = FillHostString(translated, static_cast<std::int32_t>(length), result);
     if (translated != on_stack) ReleaseScratch(translated);

@@ -129,3 +129,19 @@ void TranslateBytes(const TranslationTable& table, const unsigned char* source,
         TranslateBytesScalar(table, source, destination, count);
     }
 }
+
+std::size_t TranslateTextStartScalar(const TranslationTable& table, const unsigned char* text,
+                                     unsigned char* destination) {
+    for (std::size_t i = 0; i < kTextStartBytes; ++i) {
+        const unsigned char byte = text[i];
+        destination[i] = table[byte];
+        if (byte == 0) return i + 1;
+    }
+    return 0;
+}
+
+std::size_t TranslateTextStart(const TranslationTable& table, const unsigned char* text,
+                               unsigned char* destination) {
+    return kAvx2 ? TranslateTextStartAvx2(table, text, destination)
+                 : TranslateTextStartScalar(table, text, destination);
+}

@@ -19,5 +19,17 @@ void TranslateBytesScalar(const TranslationTable& table, const unsigned char* so
 void TranslateBytesAvx2(const TranslationTable& table, const unsigned char* source,
                         unsigned char* destination, std::int32_t count);
 
+using TextStartKernel = std::size_t (*)(const TranslationTable& table, const unsigned char* text,
+                                        unsigned char* destination);
+
+// TranslateTextStart byte by byte, reading up to the zero byte only.
+std::size_t TranslateTextStartScalar(const TranslationTable& table, const unsigned char* text,
+                                     unsigned char* destination);
+
+// TranslateTextStart with one 32-byte load where it stays in one page;
+// only where CpuHasAvx2().
+std::size_t TranslateTextStartAvx2(const TranslationTable& table, const unsigned char* text,
+                                   unsigned char* destination);
+
 // The kernel that TranslateBytes runs for `count` bytes on this CPU.
 TranslationKernel ChosenKernel(std::int32_t count);

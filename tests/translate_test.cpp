@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "guarded_memory.h"
+#include "per_kernel_test.h"
 #include "reference_grids.h"
 #include "translate_kernels.h"
 
@@ -67,22 +68,15 @@ const KernelCase kKernels[] = {
     {"TranslateBytes", TranslateBytes, false},
 };
 
-class Kernel : public testing::TestWithParam<KernelCase> {
+class Kernel : public PerKernel<KernelCase> {
   protected:
-    void SetUp() override {
-        if (GetParam().needs_avx2 && !CpuHasAvx2()) {
-            GTEST_SKIP() << "this CPU has no AVX2: the " << GetParam().name << " kernel is not run";
-        }
-    }
-
     void Translate(const TranslationTable& table, const unsigned char* source,
                    unsigned char* destination, std::int32_t count) const {
         GetParam().kernel(table, source, destination, count);
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(TranslateBytes, Kernel, testing::ValuesIn(kKernels),
-                         [](const testing::TestParamInfo<KernelCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(TranslateBytes, Kernel, testing::ValuesIn(kKernels), CaseName<KernelCase>);
 
 struct ByteCase {
     const TranslationTable* table;
@@ -255,6 +249,54 @@ TEST_P(Kernel, MatchesThePlainLoopRightUpToTheBuffersEdges) {
                 ReleaseGuarded(destination.block);
                 if (HasFailure()) return;
             }
+        }
+    }
+}
+
+struct TextStartCase {
+    const char* name;
+    TextStartKernel kernel;
+    bool needs_avx2;
+};
+
+const TextStartCase kTextStartKernels[] = {
+    {"Scalar", TranslateTextStartScalar, false},
+    {"Avx2", TranslateTextStartAvx2, true},
+    {"TranslateTextStart", TranslateTextStart, false},
+};
+
+using TextStart = PerKernel<TextStartCase>;
+
+INSTANTIATE_TEST_SUITE_P(TranslateTextStart, TextStart, testing::ValuesIn(kTextStartKernels),
+                         CaseName<TextStartCase>);
+
+// Texts of 0 to 40 bytes before their zero byte, ending right before an
+// inaccessible page (so that the 32 bytes from their start cross into it for
+// the short ones) or starting right after one; the destination's 32 bytes end
+// at an inaccessible page too.
+TEST_P(TextStart, TranslatesUpToTheZeroByteOrThirtyTwoBytes) {
+    for (const bool after_guard : {false, true}) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            SCOPED_TRACE(testing::Message() << "length " << length << (after_guard ? ", after a guard page"
+                                                                                    : ", before a guard page"));
+            const GuardedBlock text_block = after_guard ? AllocateAfterGuard(length + 1) : AllocateGuarded(length + 1);
+            auto* text = reinterpret_cast<unsigned char*>(text_block.data);
+            for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<unsigned char>(1 + (i * 53) % 255);
+            text[length] = 0;
+            const GuardedBlock destination_block = AllocateGuarded(kTextStartBytes);
+            auto* destination = reinterpret_cast<unsigned char*>(destination_block.data);
+            std::memset(destination, kUntouched, kTextStartBytes);
+
+            const std::size_t returned = GetParam().kernel(AsciiToEbcdicTable, text, destination);
+
+            const std::size_t translated = std::min(length + 1, kTextStartBytes);
+            EXPECT_EQ(returned, length < kTextStartBytes ? length + 1 : 0);
+            std::vector<unsigned char> expected(translated);
+            for (std::size_t i = 0; i < translated; ++i) expected[i] = AsciiToEbcdicTable[text[i]];
+            EXPECT_TRUE(SameBytes(destination, expected));
+            ReleaseGuarded(destination_block);
+            ReleaseGuarded(text_block);
+            if (HasFailure()) return;
         }
     }
 }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "cpu_features.h"
 #include "guarded_memory.h"
+#include "per_kernel_test.h"
 #include "zero_search.h"
 
 namespace {
@@ -24,19 +24,12 @@ const SearchCase kSearches[] = {
     {"CountBytesBeforeZero", CountBytesBeforeZero, false},
 };
 
-class ZeroSearch : public testing::TestWithParam<SearchCase> {
+class ZeroSearch : public PerKernel<SearchCase> {
   protected:
-    void SetUp() override {
-        if (GetParam().needs_avx2 && !CpuHasAvx2()) {
-            GTEST_SKIP() << "this CPU has no AVX2: the " << GetParam().name << " search is not run";
-        }
-    }
-
     std::size_t Count(const char* text) const { return GetParam().count(text); }
 };
 
-INSTANTIATE_TEST_SUITE_P(ZeroSearch, ZeroSearch, testing::ValuesIn(kSearches),
-                         [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ZeroSearch, ZeroSearch, testing::ValuesIn(kSearches), CaseName<SearchCase>);
 
 // Non-zero string bytes of both halves, so that no signed comparison slips
 // through.
