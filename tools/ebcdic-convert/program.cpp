@@ -64,17 +64,23 @@ int Convert(const Options& options) {
         return kExitFailure;
     }
     const StreamOutcome outcome = TranslateStream(*options.table, input, output.fd);
-    if (outcome.read_failed || outcome.write_failed) {
+    if (outcome.failure != Failure::None) {
         // The input stays open: after a failed write the reader may still
         // wait on it until the program ends.
         DiscardOutput(output);
-        if (outcome.read_failed) {
-            Fail("cannot read " + Named(options.input) + ": " + outcome.error);
-        } else if (!outcome.broken_pipe) {
-            // A reader that stops early (head) is no error worth a message.
-            const std::string named = output.route == OutputRoute::StandardOutput ? "standard output"
-                                                                                  : Quoted(options.output);
-            Fail("cannot write " + named + ": " + outcome.error);
+        switch (outcome.failure) {
+            case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); break;
+            case Failure::Write:
+                // A reader that stops early (head) is no error worth a message.
+                if (!outcome.broken_pipe) {
+                    const std::string named = output.route == OutputRoute::StandardOutput
+                                                  ? "standard output"
+                                                  : Quoted(options.output);
+                    Fail("cannot write " + named + ": " + outcome.error);
+                }
+                break;
+            case Failure::None:
+            case Failure::MalformedInput: break;
         }
         return kExitFailure;
     }
