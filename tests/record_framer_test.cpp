@@ -274,6 +274,8 @@ TEST(RecordFramer, ReportsMalformedInput) {
     const ErrorCase cases[] = {
         {Direction::ToAscii, Fixed(80), Ebcdic(x80) + Ebcdic(std::string(17, 'b')),
          "record 2 at byte 80: the last record has 17 bytes, not 80"},
+        {Direction::ToAscii, Fixed(80), Ebcdic(x80) + Ebcdic("b"),
+         "record 2 at byte 80: the last record has 1 byte, not 80"},
         {Direction::ToAscii, Fixed(8), Ebcdic("ABCDEFGH") + Ebcdic("AB") + "\x25" + Ebcdic("     ") + records,
          "record 2 at byte 8: holds EBCDIC 0x25 at byte 10, which becomes a line feed"},
         {Direction::ToAscii, Fixed(8), Ebcdic("ABCDEFGH") + Ebcdic("AB\r     ") + records,
@@ -333,6 +335,8 @@ TEST(RecordFramer, ReportsMalformedInput) {
 
         {Direction::ToEbcdic, Fixed(8), "12345678\n123456789\n" + lines,
          "line 2 at byte 9: longer than 8 bytes, the most a fixed:8 record holds"},
+        {Direction::ToEbcdic, Fixed(1), "a\nbc\n",
+         "line 2 at byte 2: longer than 1 byte, the most a fixed:1 record holds"},
         {Direction::ToEbcdic, Fixed(8), "ok\n123456789",
          "line 2 at byte 3: longer than 8 bytes, the most a fixed:8 record holds"},
         {Direction::ToEbcdic, Fixed(8), "ok\r\n12345678\r",
