@@ -12,10 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <string>
-#include <vector>
 
+#include "framing_harness.h"
 #include "record_framer.h"
 #include "translate.h"
 
@@ -28,77 +27,17 @@ void Check(bool condition, const char* what) {
     }
 }
 
-// Lends buffers of one size, checks that the framer keeps to the sink's
-// rules, and collects the output (translated, when the framer leaves that
-// to the caller).
-class CheckingSink final : public OutputSink {
-public:
-    CheckingSink(std::size_t buffer_size, const TranslationTable* table)
-        : buffer_(buffer_size), table_(table) {}
-
-    std::span<unsigned char> Take() override {
-        Check(!lent_, "took a buffer before giving back the last");
-        Check(!part_filled_, "took a buffer after a part-filled one");
-        lent_ = true;
-        return buffer_;
+Outcome KeptToTheRules(Outcome outcome) {
+    if (!outcome.breach.empty()) {
+        std::fprintf(stderr, "records fuzz: %s\n", outcome.breach.c_str());
+        std::abort();
     }
-
-    void Give(std::size_t size) override {
-        Check(lent_, "gave back a buffer not lent");
-        Check(size >= 1 && size <= buffer_.size(), "gave back a size outside the buffer");
-        lent_ = false;
-        part_filled_ = size < buffer_.size();
-        if (table_ != nullptr)
-            TranslateBytes(*table_, buffer_.data(), buffer_.data(), static_cast<std::int32_t>(size));
-        output_.append(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(size));
-    }
-
-    bool lent() const { return lent_; }
-    const std::string& output() const { return output_; }
-
-private:
-    std::vector<unsigned char> buffer_;
-    const TranslationTable* table_;
-    bool lent_ = false;
-    bool part_filled_ = false;
-    std::string output_;
-};
-
-enum class Direction { ToAscii, ToEbcdic };
-
-struct Outcome {
-    std::string output;
-    std::string error;  // empty when the conversion succeeded
-    bool operator==(const Outcome&) const = default;
-};
-
-// Feeds `input` in slices of the sizes `slice` gives, one after another.
-template <typename Slice>
-Outcome Convert(Direction direction, const RecordSettings& settings, std::string input,
-                std::size_t buffer_size, Translation translation, Slice slice) {
-    const bool by_caller = translation == Translation::ByCaller;
-    CheckingSink sink(buffer_size,
-                      by_caller && direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
-    const auto framer = direction == Direction::ToAscii ? MakeRecordsToLines(settings, sink, translation)
-                                                        : MakeLinesToRecords(settings, sink, translation);
-    auto* const bytes = reinterpret_cast<unsigned char*>(input.data());
-    bool fed = true;
-    for (std::size_t at = 0; at < input.size();) {
-        const std::size_t size = std::min(slice(), input.size() - at);
-        if (by_caller && direction == Direction::ToEbcdic) {
-            TranslateBytes(AsciiToEbcdicTable, bytes + at, bytes + at, static_cast<std::int32_t>(size));
-        }
-        fed = framer->Feed({bytes + at, size}) && fed;
-        at += size;
-    }
-    const bool finished = framer->Finish();
-    Check(fed || !finished, "Finish succeeded after a failed Feed");
-    Check(!sink.lent(), "Finish kept the last buffer");
-    return {sink.output(), finished ? "" : DescribeError(framer->error())};
+    return outcome;
 }
 
 Outcome ConvertWhole(Direction direction, const RecordSettings& settings, const std::string& input) {
-    return Convert(direction, settings, input, 64 * 1024, Translation::InFramer, [] { return SIZE_MAX; });
+    return KeptToTheRules(
+        Convert(direction, settings, input, 64 * 1024, Translation::InFramer, [] { return SIZE_MAX; }));
 }
 
 // Each line of `text`, up to LF or CR LF, as a record holds it, then CR LF:
@@ -148,11 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome whole = ConvertWhole(direction, settings, input);
     // Slices of 1 to 200 bytes and now and then of some KiB, into small
     // buffers, translated by the caller.
-    const Outcome sliced = Convert(direction, settings, input, 1 + slicing % 61, Translation::ByCaller, [&] {
-        slicing = slicing * 1103515245 + 12345;
-        const std::uint32_t x = slicing >> 8;
-        return static_cast<std::size_t>(x % 16 == 0 ? 1 + x % 8192 : 1 + x % 200);
-    });
+    const Outcome sliced =
+        KeptToTheRules(Convert(direction, settings, input, 1 + slicing % 61, Translation::ByCaller, [&] {
+            slicing = slicing * 1103515245 + 12345;
+            const std::uint32_t x = slicing >> 8;
+            return static_cast<std::size_t>(x % 16 == 0 ? 1 + x % 8192 : 1 + x % 200);
+        }));
     Check(sliced == whole, "the outcome depends on the slicing");
     if (!whole.error.empty()) return 0;
 
