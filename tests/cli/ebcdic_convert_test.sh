@@ -545,6 +545,17 @@ blocked: a segment of a spanned record in the second block|--to-ascii --records 
 fixed: a line longer than N|--to-ebcdic --records fixed:4 bad.in|AB\nABCDE\n|'bad.in': line 2 at byte 3: longer than 4 bytes, the most a fixed:4 record holds
 blocked: a line longer than the block size allows|--to-ebcdic --records blocked --block-size 100 bad.in|a\n%93s\r\n|'bad.in': line 2 at byte 2: longer than 92 bytes, the most a record in blocks of 100 bytes holds
 CASES
+
+    # Malformed input ends the program at once, while the input is still
+    # open and may never end.
+    mkfifo slow.fifo
+    { printf '\x00\x05\x00\x00\xc1\x00\x02\x00\x00'; exec sleep 600; } >slow.fifo &
+    background+=($!)
+    timeout 20 "${runner[@]}" "$program" --to-ascii --records variable <slow.fifo >/dev/null 2>slow.err
+    status=$?
+    [ "$status" -ne 124 ] || fail "malformed input waited for more input"
+    [ "$status" -eq 1 ] || fail "malformed input on an open pipe exited $status: $(cat slow.err)"
+    grep -qF 'standard input: record 2 at byte 5' slow.err || fail "message: $(cat slow.err)"
     ;;
 records_large)
     # Lines of up to 80 and up to 32752 bytes (any byte but LF, none ending
