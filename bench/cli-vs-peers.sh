@@ -1,98 +1,172 @@
 #!/usr/bin/env bash
-# Converts one file with ebcdic-convert and with its peers, side by side in
-# one run, and prints seconds (best and median of several rounds), MB/s (from
-# the best) and peak memory.
-# usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N] [PROGRAM]
+# Converts files with ebcdic-convert and with its peers, side by side in one
+# run, and prints seconds (best and median of several rounds), MB/s (from
+# the best) and peak memory. Two tables: bytes (a file of random bytes, with
+# iconv, dd conv=ebcdic and cat), and records (80-byte records, the same
+# lines as text and as variable and blocked records, with dd's unblock and
+# block, and the byte mode on the same bytes).
+# usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N] [--only bytes|records] [PROGRAM]
 # PROGRAM defaults to build/native/ebcdic-convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-json="" size_mib=256 runs=9 program=build/native/ebcdic-convert
+json="" size_mib=256 runs=9 only="" program=build/native/ebcdic-convert
 while [ $# -gt 0 ]; do
     case "$1" in
         --json) json=$2; shift 2 ;;
         --size) size_mib=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
+        --only) only=$2; shift 2 ;;
         *) program=$1; shift ;;
     esac
 done
 [ -x "$program" ] || { echo "no $program: build the native preset first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+program=$(realpath "$program")
 
 work=$(mktemp -d /tmp/cli-vs-peers.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-input="$work/input.bin" output="$work/output.bin"
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$input"
-sync "$input"
-
-# name|command run as: sh -c "COMMAND" <input >output
-contenders=("ebcdic-convert|$(realpath "$program") --to-ebcdic"
-            "iconv|iconv -f ISO-8859-1 -t IBM500"
-            "dd conv=ebcdic|dd conv=ebcdic bs=64K status=none"
-            "cat|cat")
-
-# Rounds over all contenders, so that a slow spell of the machine hits each
-# of them alike. Each keeps its times (in milliseconds) and largest peak.
-declare -A times memory
-for _ in $(seq "$runs"); do
-    for entry in "${contenders[@]}"; do
-        name=${entry%%|*} command=${entry#*|}
-        command -v "${command%% *}" >/dev/null || continue
-        rm -f "$output"
-        start=$(date +%s%N)
-        /usr/bin/time -f '%M' -o "$work/time.txt" sh -c "$command" <"$input" >"$output"
-        end=$(date +%s%N)
-        times[$name]+="$(((end - start) / 1000000)) "
-        kib=$(tail -1 "$work/time.txt")
-        [ "$kib" -gt "${memory[$name]:-0}" ] && memory[$name]=$kib
-    done
-done
+output="$work/output.bin"
 
 # best and median of a list of milliseconds, in seconds
 statistic() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk -v want="$2" '
     { t[NR] = $1 }
     END { v = (want == "best") ? t[1] : (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2)
           printf "%.3f", v / 1000 }'; }
-
-declare -A seconds median
-printf '%-16s %9s %9s %9s %10s\n' contender "best s" "median s" "MB/s" "peak MB"
-for entry in "${contenders[@]}"; do
-    name=${entry%%|*}
-    if [ -z "${times[$name]:-}" ]; then
-        printf '%-16s %s\n' "$name" "not found"
-        continue
-    fi
-    seconds[$name]=$(statistic "${times[$name]}" best)
-    median[$name]=$(statistic "${times[$name]}" median)
-    awk -v n="$name" -v s="${seconds[$name]}" -v md="${median[$name]}" -v m="$size_mib" \
-        -v k="${memory[$name]}" 'BEGIN {
-        printf "%-16s %9.3f %9.3f %9.0f %10.1f\n", n, s, md, (s > 0 ? m * 1.048576 / s : 0), k / 1024 }'
-done
-
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo
-for statistic in best median; do
-    declare -n of=$([ "$statistic" = best ] && echo seconds || echo median)
-    ours=${of[ebcdic-convert]}
-    echo "by $statistic time: ebcdic-convert is $(ratio "${of[iconv]:-0}" "$ours")x as fast as iconv," \
-         "$(ratio "${of[dd conv=ebcdic]:-0}" "$ours")x as fast as dd conv=ebcdic," \
-         "and takes $(ratio "$ours" "${of[cat]:-0}")x the time of cat"
-    unset -n of
-done
+
+# run_table ENTRY...: each entry is name|input file|command, run as
+# sh -c "COMMAND" <input >output. Rounds over all entries, so that a slow
+# spell of the machine hits each of them alike; then prints the table and
+# leaves best, median (seconds) and memory (peak KiB) by name, and the
+# entries that ran in `ran`.
+declare -A best median memory
+ran=()
+run_table() {
+    local -A times=() peak=()
+    local entry name input command start end kib
+    for _ in $(seq "$runs"); do
+        for entry in "$@"; do
+            IFS='|' read -r name input command <<<"$entry"
+            command -v "${command%% *}" >/dev/null || continue
+            rm -f "$output"
+            start=$(date +%s%N)
+            /usr/bin/time -f '%M' -o "$work/time.txt" sh -c "$command" <"$input" >"$output"
+            end=$(date +%s%N)
+            times[$name]+="$(((end - start) / 1000000)) "
+            kib=$(tail -1 "$work/time.txt")
+            [ "$kib" -gt "${peak[$name]:-0}" ] && peak[$name]=$kib
+        done
+    done
+    printf '%-26s %9s %9s %9s %9s %10s\n' contender "input MB" "best s" "median s" "MB/s" "peak MB"
+    for entry in "$@"; do
+        IFS='|' read -r name input command <<<"$entry"
+        if [ -z "${times[$name]:-}" ]; then
+            printf '%-26s %s\n' "$name" "not found"
+            continue
+        fi
+        ran+=("$entry")
+        best[$name]=$(statistic "${times[$name]}" best)
+        median[$name]=$(statistic "${times[$name]}" median)
+        memory[$name]=${peak[$name]}
+        awk -v n="$name" -v b="$(stat -c %s "$input")" -v s="${best[$name]}" -v md="${median[$name]}" \
+            -v k="${peak[$name]}" 'BEGIN {
+            printf "%-26s %9.1f %9.3f %9.3f %9.0f %10.1f\n", n, b / 1e6, s, md, (s > 0 ? b / 1e6 / s : 0), k / 1024 }'
+    done
+}
+
+# JSON objects for the entries in `ran`, one a line.
+json_entries() {
+    local entry name input command first=1
+    for entry in "${ran[@]}"; do
+        IFS='|' read -r name input command <<<"$entry"
+        [ $first -eq 1 ] || echo ","
+        first=0
+        printf '  {"name": "%s", "input": "%s", "input_bytes": %s, "best_seconds": %s, "median_seconds": %s, "peak_kib": %s}' \
+            "$name" "$(basename "$input")" "$(stat -c %s "$input")" "${best[$name]}" "${median[$name]}" \
+            "${memory[$name]}"
+    done
+    echo
+}
+
+bytes_json="" records_json=""
+if [ "$only" != records ]; then
+    input="$work/input.bin"
+    head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$input"
+    sync "$input"
+    echo "bytes: $size_mib MiB of random bytes"
+    run_table "ebcdic-convert|$input|$program --to-ebcdic" \
+              "iconv|$input|iconv -f ISO-8859-1 -t IBM500" \
+              "dd conv=ebcdic|$input|dd conv=ebcdic bs=64K status=none" \
+              "cat|$input|cat"
+    echo
+    for statistic in best median; do
+        declare -n of=$statistic
+        ours=${of[ebcdic-convert]}
+        echo "by $statistic time: ebcdic-convert is $(ratio "${of[iconv]:-0}" "$ours")x as fast as iconv," \
+             "$(ratio "${of[dd conv=ebcdic]:-0}" "$ours")x as fast as dd conv=ebcdic," \
+             "and takes $(ratio "$ours" "${of[cat]:-0}")x the time of cat"
+        unset -n of
+    done
+    bytes_json=$(json_entries)
+    ran=()
+    rm -f "$input"
+fi
+
+if [ "$only" != bytes ]; then
+    # Card-image text: lines of 0 to 80 printable bytes, none ending in a
+    # space, 1/80 of the records repeated 80 times; as 80-byte records
+    # (dd pads, the byte mode translates) nearly $size_mib MiB.
+    lines="$work/lines.txt" fixed="$work/fixed80.ebc" variable="$work/variable.ebc" blocked="$work/blocked.ebc"
+    count=$((size_mib * 1024 * 1024 / 80 / 80))
+    awk -v count="$count" 'BEGIN { srand(80)
+        for (i = 0; i < count; i++) {
+            n = int(rand() * 81); s = ""
+            for (j = 0; j < n; j++) { c = 32 + int(rand() * 95); if (j == n - 1 && c == 32) c = 46; s = s sprintf("%c", c) }
+            print s } }' >"$work/pattern.txt"
+    for _ in $(seq 80); do cat "$work/pattern.txt"; done >"$lines"
+    dd conv=block cbs=80 status=none <"$lines" | "$program" --to-ebcdic >"$fixed"
+    "$program" --to-ebcdic --records variable "$lines" -o "$variable"
+    "$program" --to-ebcdic --records blocked "$lines" -o "$blocked"
+    sync "$lines" "$fixed" "$variable" "$blocked"
+    echo
+    echo "records: $((count * 80)) lines; $(stat -c %s "$fixed") bytes as 80-byte records"
+    run_table "fixed:80 to lines|$fixed|$program --to-ascii --records fixed:80" \
+              "dd conv=ascii,unblock|$fixed|dd conv=ascii,unblock cbs=80 bs=64K status=none" \
+              "bytes to ASCII, fixed:80|$fixed|$program --to-ascii" \
+              "lines to fixed:80|$lines|$program --to-ebcdic --records fixed:80" \
+              "dd conv=ebcdic,block|$lines|dd conv=ebcdic,block cbs=80 bs=64K status=none" \
+              "lines to variable|$lines|$program --to-ebcdic --records variable" \
+              "lines to blocked|$lines|$program --to-ebcdic --records blocked" \
+              "bytes to EBCDIC, lines|$lines|$program --to-ebcdic" \
+              "variable to lines|$variable|$program --to-ascii --records variable" \
+              "bytes to ASCII, variable|$variable|$program --to-ascii" \
+              "blocked to lines|$blocked|$program --to-ascii --records blocked" \
+              "bytes to ASCII, blocked|$blocked|$program --to-ascii"
+    echo
+    for statistic in best median; do
+        declare -n of=$statistic
+        echo "by $statistic time: fixed:80 to lines is $(ratio "${of[dd conv=ascii,unblock]:-0}" "${of[fixed:80 to lines]}")x" \
+             "as fast as dd conv=ascii,unblock, lines to fixed:80" \
+             "$(ratio "${of[dd conv=ebcdic,block]:-0}" "${of[lines to fixed:80]}")x as fast as dd conv=ebcdic,block;"
+        echo "  throughput against the byte mode on the same bytes:" \
+             "fixed:80 to lines $(ratio "${of[bytes to ASCII, fixed:80]}" "${of[fixed:80 to lines]}")," \
+             "variable to lines $(ratio "${of[bytes to ASCII, variable]}" "${of[variable to lines]}")," \
+             "blocked to lines $(ratio "${of[bytes to ASCII, blocked]}" "${of[blocked to lines]}")," \
+             "lines to fixed:80 $(ratio "${of[bytes to EBCDIC, lines]}" "${of[lines to fixed:80]}")," \
+             "to variable $(ratio "${of[bytes to EBCDIC, lines]}" "${of[lines to variable]}")," \
+             "to blocked $(ratio "${of[bytes to EBCDIC, lines]}" "${of[lines to blocked]}")"
+        unset -n of
+    done
+    records_json=$(json_entries)
+fi
 
 if [ -n "$json" ]; then
     {
         echo "{\"size_mib\": $size_mib, \"runs\": $runs, \"contenders\": ["
-        first=1
-        for entry in "${contenders[@]}"; do
-            name=${entry%%|*}
-            [ -n "${seconds[$name]:-}" ] || continue
-            [ $first -eq 1 ] || echo ","
-            first=0
-            printf '  {"name": "%s", "best_seconds": %s, "median_seconds": %s, "peak_kib": %s}' \
-                "$name" "${seconds[$name]}" "${median[$name]}" "${memory[$name]}"
-        done
-        echo
+        [ -n "$bytes_json" ] && echo "$bytes_json"
+        echo "], \"records\": ["
+        [ -n "$records_json" ] && echo "$records_json"
         echo "]}"
     } >"$json"
 fi

@@ -102,6 +102,20 @@ seconds = {c["name"]: c["best_seconds"] for c in cli["contenders"]}
 ratios["CLI: iconv time / ebcdic-convert time"] = seconds["iconv"] / seconds["ebcdic-convert"]
 ratios["CLI: dd conv=ebcdic time / ebcdic-convert time"] = seconds["dd conv=ebcdic"] / seconds["ebcdic-convert"]
 ratios["CLI: ebcdic-convert time / cat time"] = seconds["ebcdic-convert"] / seconds["cat"]
+# The records table: dd's unblock and block against ours, and each records
+# mode's throughput against the byte mode's on the same input.
+records = {c["name"]: c["best_seconds"] for c in cli.get("records", [])}
+if records:
+    for peer, ours in (("dd conv=ascii,unblock", "fixed:80 to lines"), ("dd conv=ebcdic,block", "lines to fixed:80")):
+        if peer in records:
+            ratios[f"CLI records: {peer} time / {ours} time"] = records[peer] / records[ours]
+    for mode, byte_mode in (("fixed:80 to lines", "bytes to ASCII, fixed:80"),
+                            ("variable to lines", "bytes to ASCII, variable"),
+                            ("blocked to lines", "bytes to ASCII, blocked"),
+                            ("lines to fixed:80", "bytes to EBCDIC, lines"),
+                            ("lines to variable", "bytes to EBCDIC, lines"),
+                            ("lines to blocked", "bytes to EBCDIC, lines")):
+        ratios[f"CLI records: {mode} throughput / byte mode's on the same input"] = records[byte_mode] / records[mode]
 
 cpu = platform.processor() or "unknown"
 try:

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu: the cross
 # compiler, Wine for 32-bit programs, CMake, Ninja, GoogleTest, CLI11, GNU
-# time, zip, the attr tools, and where the archive has them clang with
-# libFuzzer and the benchmarks' libraries. Does nothing when everything the
-# archive offers is there; updates the package lists and uses sudo (when not
-# root) only when it will install something.
+# time, zip, the attr and acl tools, groff and man (to check the manual page), and
+# where the archive has them clang with libFuzzer and the benchmarks'
+# libraries. Does nothing when everything the archive offers is there;
+# updates the package lists and uses sudo (when not root) only when it will
+# install something.
 set -euo pipefail
 
 required=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
-    libgtest-dev googletest libcli11-dev time zip unzip attr acl
+    libgtest-dev googletest libcli11-dev time zip unzip attr acl groff-base man-db
 )
 # Installed when the archive offers them: the fuzz runs need clang and its
 # runtime, the benchmarks Google Benchmark, ICU and gnuplot.

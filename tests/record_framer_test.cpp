@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "framing_harness.h"
 #include "record_framer.h"
 #include "translate.h"
 
@@ -59,54 +59,6 @@ RecordSettings KeepPadding(RecordSettings settings) {
     return settings;
 }
 
-// Lends one buffer of a given size over and over, collects what comes back
-// (translated through `table` when given one), and checks that the framer
-// keeps to the sink's rules.
-class CollectingSink final : public OutputSink {
-public:
-    CollectingSink(std::size_t buffer_size, const TranslationTable* table)
-        : buffer_(buffer_size), table_(table) {}
-
-    std::span<unsigned char> Take() override {
-        EXPECT_FALSE(lent_) << "took a buffer before giving back the last";
-        lent_ = true;
-        // Stale bytes that leaked into the output would show.
-        std::fill(buffer_.begin(), buffer_.end(), 0xEE);
-        return buffer_;
-    }
-
-    void Give(std::size_t size) override {
-        EXPECT_TRUE(lent_) << "gave back a buffer not lent";
-        EXPECT_FALSE(part_filled_) << "a part-filled buffer came back before the last";
-        EXPECT_GE(size, 1u);
-        EXPECT_LE(size, buffer_.size());
-        lent_ = false;
-        part_filled_ = size < buffer_.size();
-        size = std::min(size, buffer_.size());
-        if (table_ != nullptr) {
-            TranslateBytes(*table_, buffer_.data(), buffer_.data(), static_cast<std::int32_t>(size));
-        }
-        output_.append(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(size));
-    }
-
-    bool lent() const { return lent_; }
-    const std::string& output() const { return output_; }
-
-private:
-    std::vector<unsigned char> buffer_;
-    const TranslationTable* table_;
-    bool lent_ = false;
-    bool part_filled_ = false;
-    std::string output_;
-};
-
-enum class Direction { ToAscii, ToEbcdic };
-
-struct Outcome {
-    std::string output;
-    std::string error;  // empty when the conversion succeeded
-};
-
 // How the input is fed: in slices of the sizes given, taken in turn, into
 // buffers of `buffer_size` bytes, translated by the framer or by the caller.
 struct Way {
@@ -121,27 +73,11 @@ std::ostream& operator<<(std::ostream& out, const Way& way) {
 }
 
 Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input, const Way& way) {
-    const bool caller_translates = way.translation == Translation::ByCaller;
-    CollectingSink sink(way.buffer_size,
-                        caller_translates && direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
-    const auto framer = direction == Direction::ToAscii ? MakeRecordsToLines(settings, sink, way.translation)
-                                                        : MakeLinesToRecords(settings, sink, way.translation);
-    // The framer may overwrite what it is fed.
-    std::vector<unsigned char> copy(input.begin(), input.end());
-    unsigned char* const bytes = copy.data();
-    bool fed = true;
-    for (std::size_t at = 0, k = 0; at < input.size(); ++k) {
-        const std::size_t size = std::min(way.slices[k % way.slices.size()], input.size() - at);
-        if (caller_translates && direction == Direction::ToEbcdic) {
-            TranslateBytes(AsciiToEbcdicTable, bytes + at, bytes + at, static_cast<std::int32_t>(size));
-        }
-        fed = framer->Feed({bytes + at, size}) && fed;
-        at += size;
-    }
-    const bool finished = framer->Finish();
-    EXPECT_TRUE(fed || !finished) << "Finish succeeded after a failed Feed";
-    EXPECT_FALSE(sink.lent()) << "Finish kept the last buffer";
-    return {sink.output(), finished ? "" : DescribeError(framer->error())};
+    std::size_t k = 0;
+    const Outcome outcome = Convert(direction, settings, input, way.buffer_size, way.translation,
+                                    [&] { return way.slices[k++ % way.slices.size()]; });
+    EXPECT_EQ(outcome.breach, "") << way;
+    return outcome;
 }
 
 // The whole input at once, byte by byte, and odd slices; into buffers of
@@ -274,6 +210,8 @@ TEST(RecordFramer, ReportsMalformedInput) {
     const ErrorCase cases[] = {
         {Direction::ToAscii, Fixed(80), Ebcdic(x80) + Ebcdic(std::string(17, 'b')),
          "record 2 at byte 80: the last record has 17 bytes, not 80"},
+        {Direction::ToAscii, Fixed(80), Ebcdic(x80) + Ebcdic("b"),
+         "record 2 at byte 80: the last record has 1 byte, not 80"},
         {Direction::ToAscii, Fixed(8), Ebcdic("ABCDEFGH") + Ebcdic("AB") + "\x25" + Ebcdic("     ") + records,
          "record 2 at byte 8: holds EBCDIC 0x25 at byte 10, which becomes a line feed"},
         {Direction::ToAscii, Fixed(8), Ebcdic("ABCDEFGH") + Ebcdic("AB\r     ") + records,
@@ -333,6 +271,8 @@ TEST(RecordFramer, ReportsMalformedInput) {
 
         {Direction::ToEbcdic, Fixed(8), "12345678\n123456789\n" + lines,
          "line 2 at byte 9: longer than 8 bytes, the most a fixed:8 record holds"},
+        {Direction::ToEbcdic, Fixed(1), "a\nbc\n",
+         "line 2 at byte 2: longer than 1 byte, the most a fixed:1 record holds"},
         {Direction::ToEbcdic, Fixed(8), "ok\n123456789",
          "line 2 at byte 3: longer than 8 bytes, the most a fixed:8 record holds"},
         {Direction::ToEbcdic, Fixed(8), "ok\r\n12345678\r",

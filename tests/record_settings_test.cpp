@@ -70,6 +70,8 @@ TEST(RecordSettings, RejectsBadValues) {
         {ParseRecordFormat, "var", "'var'" + format},
         {ParseRecordFormat, "blocked:100", "'blocked:100'" + format},
         {ParseRecordFormat, "", "''" + format},
+        // A control character cannot break the message's line.
+        {ParseRecordFormat, "fixed:8\n0", "'fixed:8\\n0'" + length},
         {ParseBlockSize, "7", "'7'" + block},
         {ParseBlockSize, "32761", "'32761'" + block},
         {ParseBlockSize, "", "''" + block},

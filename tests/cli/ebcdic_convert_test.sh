@@ -234,11 +234,12 @@ interrupt)
     # or Wine's status for the signal).
     large_sparse_file large.bin
     printf 'keep me' >kept.out
-    while read -r signal native_status; do
+    while read -r signal native_status args; do
+        read -ra words <<<"$args"
         # Job control, so that the background program does not start with
         # SIGINT ignored; the program itself, not a subshell, in the background.
         set -m
-        "${runner[@]}" "$program" --to-ebcdic large.bin -o kept.out 2>interrupt.err &
+        "${runner[@]}" "$program" "${words[@]}" large.bin -o kept.out 2>interrupt.err &
         pid=$!
         set +m
         for _ in $(seq 400); do
@@ -258,9 +259,10 @@ interrupt)
         [ "$(cat kept.out)" = "keep me" ] || fail "SIG$signal: OUTPUT was changed"
         no_temporary_files
     done <<'CASES'
-INT 130
-TERM 143
-HUP 129
+INT 130 --to-ebcdic
+TERM 143 --to-ebcdic
+HUP 129 --to-ebcdic
+INT 130 --to-ascii --records fixed:80
 CASES
     ;;
 write_failures)
@@ -383,24 +385,41 @@ kept_attributes)
     fi
     ;;
 usage_errors)
-    while IFS='|' read -r label args; do
+    while IFS='|' read -r label args message; do
         read -ra words <<<"$args"
         expect_exit 2 usage.err "${words[@]}"
         [ "$(wc -l <usage.err)" -eq 2 ] || fail "$label: expected a message and a hint: $(cat usage.err)"
         tr -d '\r' <usage.err >usage.txt
-        grep -q "^ebcdic-convert: " usage.txt || fail "$label: no message: $(cat usage.txt)"
+        grep -qxF "ebcdic-convert: $message" usage.txt || fail "$label: expected '$message' in: $(cat usage.txt)"
         grep -qxF "Try 'ebcdic-convert --help'." usage.txt || fail "$label: no hint to use --help"
         [ -s stdout.out ] && fail "$label: wrote to standard output"
     done <<'CASES'
-no direction|in.bin
-both directions|--to-ebcdic --to-ascii in.bin
-unknown option|--to-ebcdic --fast in.bin
-missing -o argument|--to-ebcdic in.bin -o
-two inputs|--to-ebcdic a.bin b.bin
-two outputs|--to-ebcdic in.bin -o a.out -o b.out
-table without direction|--table
-table with INPUT|--to-ebcdic --table in.bin
-table with -o|--to-ascii --table -o table.out
+no direction|in.bin|choose a direction: --to-ebcdic or --to-ascii
+both directions|--to-ebcdic --to-ascii in.bin|choose one direction: --to-ebcdic or --to-ascii
+unknown option|--to-ebcdic --fast in.bin|unknown option '--fast'
+missing -o argument|--to-ebcdic in.bin -o|-o: 1 required OUTPUT missing
+two inputs|--to-ebcdic a.bin b.bin|more than one INPUT: 'b.bin'
+two outputs|--to-ebcdic in.bin -o a.out -o b.out|more than one OUTPUT: 'b.out'
+table without direction|--table|choose a direction: --to-ebcdic or --to-ascii
+table with INPUT|--to-ebcdic --table in.bin|--table reads no INPUT: 'in.bin'
+table with -o|--to-ascii --table -o table.out|--table writes only to standard output, not to -o
+unknown record format|--to-ascii --records text in.bin|--records 'text': the format must be fixed:N, variable or blocked
+record length 0|--to-ascii --records fixed:0 in.bin|--records 'fixed:0': the record length N must be a number from 1 to 32760
+record length past 32760|--to-ebcdic --records fixed:32761 in.bin|--records 'fixed:32761': the record length N must be a number from 1 to 32760
+record length not a number|--to-ascii --records fixed:+80 in.bin|--records 'fixed:+80': the record length N must be a number from 1 to 32760
+--records without FORMAT|--to-ascii --records|--records: 1 required FORMAT missing
+--records twice|--to-ascii --records variable --records blocked in.bin|more than one --records: 'blocked'
+block size below 8|--to-ebcdic --records blocked --block-size 7 in.bin|--block-size '7': the block size must be a number from 8 to 32760
+block size past 32760|--to-ebcdic --records blocked --block-size 32761 in.bin|--block-size '32761': the block size must be a number from 8 to 32760
+--block-size for variable records|--to-ebcdic --records variable --block-size 100 in.bin|--block-size needs --to-ebcdic --records blocked
+--block-size with --to-ascii|--to-ascii --records blocked --block-size 100 in.bin|--block-size needs --to-ebcdic --records blocked
+--keep-padding with --to-ebcdic|--to-ebcdic --records fixed:80 --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N
+--keep-padding for variable records|--to-ascii --records variable --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N
+--keep-padding without --records|--to-ascii --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N
+unknown line end|--to-ascii --records variable --line-end cr in.bin|--line-end 'cr': the line end must be lf or crlf
+--line-end with --to-ebcdic|--to-ebcdic --records variable --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT
+--line-end without --records|--to-ascii --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT
+--records with --table|--to-ascii --table --records variable|--table prints the byte table and takes no --records
 CASES
     [ -e a.out ] || [ -e b.out ] || [ -e table.out ] && fail "a usage error wrote a file"
     ;;
@@ -450,18 +469,210 @@ information)
     diff ascii.grid "$fixtures/ebcdic-to-ascii.grid" || fail "--to-ascii --table differs"
     convert --help | tr -d '\r' >help.out || fail "--help failed"
     grep -q '^Usage: ebcdic-convert' help.out || fail "--help prints no usage"
-    for option in --to-ebcdic --to-ascii -o --table --help --version; do
+    for option in --to-ebcdic --to-ascii -o --records --block-size --keep-padding --line-end --table \
+        --help --version; do
         grep -q -- "^  .*$option" help.out || fail "--help does not describe $option"
+    done
+    for format in fixed:80 variable blocked; do
+        grep -q -- "^ *ebcdic-convert --to-.* --records $format " help.out || fail "--help gives no example of $format"
     done
     [ "$(convert --version | tr -d '\r')" = "ebcdic-convert $version" ] || fail "--version: $(convert --version)"
     ;;
+records_formats)
+    # Each row: FORMAT, options for --to-ascii and for --to-ebcdic, which
+    # ways it converts (both, to-ascii, to-ebcdic), then the EBCDIC records
+    # and the ASCII lines as printf formats. In EBCDIC, A to D are C1 to C4,
+    # space 40, CR 0D.
+    while IFS='|' read -r label format ascii_options ebcdic_options ways records lines; do
+        # shellcheck disable=SC2059
+        printf "$records" >records.in && printf "$lines" >lines.in
+        read -ra to_ascii <<<"--to-ascii --records $format $ascii_options"
+        read -ra to_ebcdic <<<"--to-ebcdic --records $format $ebcdic_options"
+        if [ "$ways" != to-ebcdic ]; then
+            convert "${to_ascii[@]}" records.in -o lines.out 2>records.err ||
+                fail "$label: ${to_ascii[*]} failed: $(cat records.err)"
+            cmp -s lines.out lines.in || fail "$label: to lines gave $(hex lines.out), expected $(hex lines.in)"
+        fi
+        if [ "$ways" != to-ascii ]; then
+            convert "${to_ebcdic[@]}" lines.in -o records.out 2>records.err ||
+                fail "$label: ${to_ebcdic[*]} failed: $(cat records.err)"
+            cmp -s records.out records.in ||
+                fail "$label: to records gave $(hex records.out), expected $(hex records.in)"
+        fi
+    done <<'CASES'
+fixed: trailing spaces go, leading ones stay, spaces only are an empty line|fixed:4|||both|\xc1\xc2\x40\x40\x40\xc3\x40\x40\x40\x40\x40\x40\xc1\xc2\xc3\xc4|AB\n C\n\nABCD\n
+fixed: empty input|fixed:4|||both||
+fixed:1|fixed:1|||both|\xc1\x40\xc2|A\n\nB\n
+fixed: CRLF input|fixed:4|||to-ebcdic|\xc1\xc2\x40\x40\x40\x40\x40\x40\xc3\xc4\x40\x40|AB\r\n\r\nCD\r\n
+fixed: the last line without line end|fixed:4|||to-ebcdic|\xc1\xc2\x40\x40\xc3\xc4\x40\x40|AB\nCD
+fixed: a line's trailing spaces become padding|fixed:4|||to-ebcdic|\xc1\x40\x40\x40|A  \n
+fixed: --keep-padding|fixed:4|--keep-padding||both|\xc1\x40\x40\x40\x40\x40\x40\x40|A   \n    \n
+fixed: --line-end crlf keeps a CR that ends the data|fixed:4|--line-end crlf||both|\xc1\x0d\x40\x40\xc2\x40\x40\x40|A\r\r\nB\r\n
+variable: an empty record, and spaces kept|variable|||both|\x00\x06\x00\x00\xc1\xc2\x00\x04\x00\x00\x00\x07\x00\x00\x40\xc3\x40|AB\n\n C \n
+variable: empty input|variable|||both||
+variable: CRLF input, the last line without line end|variable|||to-ebcdic|\x00\x06\x00\x00\xc1\xc2\x00\x05\x00\x00\xc3|AB\r\nC
+variable: a CR not before LF is data|variable|||both|\x00\x07\x00\x00\xc1\x0d\xc2|A\rB\n
+variable: --line-end crlf|variable|--line-end crlf||both|\x00\x06\x00\x00\xc1\x0d\x00\x05\x00\x00\xc2|A\r\r\nB\r\n
+blocked: records in one block|blocked|||both|\x00\x14\x00\x00\x00\x06\x00\x00\xc1\xc2\x00\x04\x00\x00\x00\x06\x00\x00\xc3\xc4|AB\n\nCD\n
+blocked: --block-size 16 starts a block for a record that does not fit|blocked||--block-size 16|both|\x00\x0e\x00\x00\x00\x06\x00\x00\xc1\xc2\x00\x04\x00\x00\x00\x0a\x00\x00\x00\x06\x00\x00\xc3\xc4|AB\n\nCD\n
+blocked: --block-size 8 holds one empty record a block|blocked||--block-size 8|both|\x00\x08\x00\x00\x00\x04\x00\x00\x00\x08\x00\x00\x00\x04\x00\x00|\n\n
+blocked: empty input|blocked|||both||
+blocked: the last line without line end|blocked|||to-ebcdic|\x00\x0a\x00\x00\x00\x06\x00\x00\xc1\xc2|AB
+blocked: blocks packed otherwise|blocked|||to-ascii|\x00\x09\x00\x00\x00\x05\x00\x00\xc1\x00\x09\x00\x00\x00\x05\x00\x00\xc2|A\nB\n
+blocked: an extended BDW|blocked|||to-ascii|\x80\x00\x00\x0e\x00\x06\x00\x00\xc1\xc2\x00\x04\x00\x00|AB\n\n
+CASES
+    ;;
+records_longest)
+    # A line of the most bytes that each format holds becomes one record and
+    # comes back; one byte more is refused.
+    while read -r format most header; do
+        head -c "$most" /dev/zero | tr '\0' x >longest.txt && echo >>longest.txt
+        convert --to-ebcdic --records "$format" longest.txt -o longest.out || fail "$format: --to-ebcdic failed"
+        [ "$(stat -c %s longest.out)" -eq 32760 ] || fail "$format: $(stat -c %s longest.out) bytes, expected 32760"
+        head -c ${#header} longest.out >header.out
+        [ "$(od -An -v -tx1 longest.out | tr -d ' \n' | head -c ${#header})" = "$header" ] ||
+            fail "$format: starts with $(hex header.out)"
+        convert --to-ascii --records "$format" longest.out -o back.txt || fail "$format: --to-ascii failed"
+        cmp -s back.txt longest.txt || fail "$format: the way back differs"
+        printf 'y' | cat - longest.txt >longer.txt
+        expect_exit 1 longer.err --to-ebcdic --records "$format" longer.txt -o longer.out
+        grep -qF "line 1 at byte 0: longer than $most bytes" longer.err ||
+            fail "$format: message: $(cat longer.err)"
+    done <<'CASES'
+fixed:32760 32760 a7a7a7a7
+variable 32756 7ff80000a7a7
+blocked 32752 7ff800007ff40000a7a7
+CASES
+    ;;
+records_malformed)
+    # Each row: the options, the input as a printf format, and the message
+    # after "ebcdic-convert: ". OUTPUT stays as it was.
+    printf 'keep me' >kept.out
+    while IFS='|' read -r label args input message; do
+        # shellcheck disable=SC2059
+        printf "$input" >bad.in
+        read -ra words <<<"$args"
+        convert "${words[@]}" -o kept.out <bad.in >/dev/null 2>malformed.err
+        status=$?
+        [ "$status" -eq 1 ] || fail "$label: exited $status, expected 1: $(cat malformed.err)"
+        [ "$(tr -d '\r' <malformed.err)" = "ebcdic-convert: $message" ] ||
+            fail "$label: message: $(cat malformed.err)"
+        [ "$(cat kept.out)" = "keep me" ] || fail "$label: OUTPUT was changed"
+        no_temporary_files
+    done <<'CASES'
+fixed: size not a multiple of N|--to-ascii --records fixed:4 bad.in|\xc1\xc2\xc3\xc4\xc1\xc2|'bad.in': record 2 at byte 4: the last record has 2 bytes, not 4
+fixed: EBCDIC LF in the data|--to-ascii --records fixed:4 bad.in|\xc1\xc2\xc3\xc4\xc1\x25\x40\x40|'bad.in': record 2 at byte 4: holds EBCDIC 0x25 at byte 5, which becomes a line feed
+fixed: data that ends with EBCDIC CR|--to-ascii --records fixed:4 bad.in|\xc1\xc2\x0d\x40|'bad.in': record 1 at byte 0: ends with EBCDIC 0x0D, which becomes a carriage return that the LF line end would take in (--line-end crlf keeps it)
+variable: RDW length below 4|--to-ascii --records variable bad.in|\x00\x06\x00\x00\xc1\xc2\x00\x02\x00\x00|'bad.in': record 2 at byte 6: the RDW gives length 2, outside 4 to 32760
+variable: RDW length past 32760|--to-ascii --records variable bad.in|\x7f\xf9\x00\x00\xc1|'bad.in': record 1 at byte 0: the RDW gives length 32761, outside 4 to 32760
+variable: RDW bytes 2 and 3 not zero|--to-ascii --records variable bad.in|\x00\x05\x00\x01\xc1|'bad.in': record 1 at byte 0: bytes 2 and 3 of the RDW are 0x0001, not zero
+variable: a segment of a spanned record|--to-ascii --records variable bad.in|\x00\x05\x01\x00\xc1|'bad.in': record 1 at byte 0: the RDW marks a segment of a spanned record; spanned records are not supported
+variable: a record past the end of the file|--to-ascii --records variable bad.in|\x00\x08\x00\x00\xc1\xc2|'bad.in': record 1 at byte 0: runs past the end of the file: the RDW gives length 8, and the file holds 6 bytes of it
+variable: an RDW cut by the end of the file|--to-ascii --records variable bad.in|\x00\x05\x00\x00\xc1\x00\x08|'bad.in': record 2 at byte 5: runs past the end of the file: an RDW takes 4 bytes, and the file holds 2
+variable: EBCDIC LF in the data, on standard input|--to-ascii --records variable|\x00\x06\x00\x00\xc1\x25|standard input: record 1 at byte 0: holds EBCDIC 0x25 at byte 5, which becomes a line feed
+blocked: BDW length below 8|--to-ascii --records blocked bad.in|\x00\x04\x00\x00\x00\x04\x00\x00|'bad.in': block 1 at byte 0: the BDW gives length 4, outside 8 to 32760
+blocked: BDW bytes 2 and 3 not zero|--to-ascii --records blocked bad.in|\x00\x0a\x00\x01\x00\x06\x00\x00\xc1\xc2|'bad.in': block 1 at byte 0: bytes 2 and 3 of the BDW are 0x0001, not zero
+blocked: extended BDW length below 8|--to-ascii --records blocked bad.in|\x80\x00\x00\x07\x00\x00\x00|'bad.in': block 1 at byte 0: the extended BDW gives length 7, outside 8 to 2147483647
+blocked: a record past the end of its block|--to-ascii --records blocked bad.in|\x00\x0c\x00\x00\x00\x0a\x00\x00\xc1\xc2\xc3\xc4\xc5\xc6|'bad.in': record 1 at byte 4: runs past the end of its block: the RDW gives length 10, and block 1 has 8 bytes left
+blocked: a block past the end of the file|--to-ascii --records blocked bad.in|\x00\x64\x00\x00\x00\x06\x00\x00\xc1\xc2|'bad.in': block 1 at byte 0: runs past the end of the file: the BDW gives length 100, and the file holds 10 bytes of it
+blocked: a segment of a spanned record in the second block|--to-ascii --records blocked bad.in|\x00\x09\x00\x00\x00\x05\x00\x00\xc1\x00\x09\x00\x00\x00\x05\x02\x00\xc2|'bad.in': record 2 at byte 13: the RDW marks a segment of a spanned record; spanned records are not supported
+fixed: a line longer than N|--to-ebcdic --records fixed:4 bad.in|AB\nABCDE\n|'bad.in': line 2 at byte 3: longer than 4 bytes, the most a fixed:4 record holds
+blocked: a line longer than the block size allows|--to-ebcdic --records blocked --block-size 100 bad.in|a\n%93s\r\n|'bad.in': line 2 at byte 2: longer than 92 bytes, the most a record in blocks of 100 bytes holds
+CASES
+
+    # Malformed input ends the program at once, while the input is still
+    # open and may never end.
+    mkfifo slow.fifo
+    { printf '\x00\x05\x00\x00\xc1\x00\x02\x00\x00'; exec sleep 600; } >slow.fifo &
+    background+=($!)
+    timeout 20 "${runner[@]}" "$program" --to-ascii --records variable <slow.fifo >/dev/null 2>slow.err
+    status=$?
+    [ "$status" -ne 124 ] || fail "malformed input waited for more input"
+    [ "$status" -eq 1 ] || fail "malformed input on an open pipe exited $status: $(cat slow.err)"
+    grep -qF 'standard input: record 2 at byte 5' slow.err || fail "message: $(cat slow.err)"
+    ;;
+records_large)
+    # Lines of up to 80 and up to 32752 bytes (any byte but LF, none ending
+    # in CR or space) through each format and back, in many 128 KiB chunks,
+    # which neither 80 nor 32760 divides. The references are built here: dd
+    # pads the lines into fixed records, perl puts RDWs and BDWs around the
+    # lines, and the byte mode translates.
+    make_lines() {
+        perl -e 'srand($ARGV[2]);
+            for (1 .. $ARGV[0]) {
+                my $n = rand() < 0.6 ? int(rand(81)) : int(rand($ARGV[1] + 1));
+                my $line = join "", map { chr(int(rand(256))) } 1 .. $n;
+                $line =~ tr/\n/./;
+                $line =~ s/[\r ]$/./;
+                print $line, "\n";
+            }' "$@"
+    }
+    # RDW records around the lines of EBCDIC text on standard input, each
+    # ended by EBCDIC LF (25), packed into blocks of at most SIZE bytes
+    # unless SIZE is 0.
+    frame() {
+        perl -0777 -ne 'BEGIN { $size = shift @ARGV; $blocked = "" }
+            my @lines = split /\x25/, $_, -1;
+            pop @lines;
+            for my $data (@lines) {
+                my $record = pack("nn", length($data) + 4, 0) . $data;
+                if (!$size) { print $record; next }
+                if ($blocked ne "" && 4 + length($blocked) + length($record) > $size) {
+                    print pack("nn", 4 + length($blocked), 0), $blocked;
+                    $blocked = "";
+                }
+                $blocked .= $record;
+            }
+            print pack("nn", 4 + length($blocked), 0), $blocked if $blocked ne "";' "$1"
+    }
+    make_lines 60000 80 1 >short.txt
+    make_lines 500 32752 2 >long.txt
+    convert --to-ebcdic short.txt -o short.ebc && convert --to-ebcdic long.txt -o long.ebc ||
+        fail "byte mode failed"
+    dd conv=block cbs=80 status=none <short.txt | convert --to-ebcdic >fixed80.ref
+    dd conv=block cbs=32760 status=none <long.txt | convert --to-ebcdic >fixed32760.ref
+    frame 0 <long.ebc >variable.ref
+    frame 32760 <long.ebc >blocked.ref
+    frame 1000 <short.ebc >blocked1000.ref
+    while read -r label lines reference args; do
+        read -ra words <<<"$args"
+        [ "$(stat -c %s "$reference")" -gt $((16 * 131072)) ] || fail "$label: the reference spans too few chunks"
+        convert --to-ebcdic "${words[@]}" <"$lines" >records.out || fail "$label: --to-ebcdic failed"
+        cmp -s records.out "$reference" || fail "$label: the records differ from the reference"
+        read -ra back <<<"${args%--block-size*}"
+        convert --to-ascii "${back[@]}" "$reference" -o lines.out || fail "$label: --to-ascii failed"
+        cmp -s lines.out "$lines" || fail "$label: the lines differ from the original"
+    done <<'CASES'
+fixed:80 short.txt fixed80.ref --records fixed:80
+fixed:32760 long.txt fixed32760.ref --records fixed:32760
+variable long.txt variable.ref --records variable
+blocked long.txt blocked.ref --records blocked
+blocked-1000 short.txt blocked1000.ref --records blocked --block-size 1000
+CASES
+    ;;
 flat_memory)
-    # A sparse 1 GiB file: reading it costs no disk.
+    # About 1 GiB in each mode, read from a sparse file (which costs no disk)
+    # or a pipe; the last row writes 32760 bytes for each byte it reads.
     truncate -s 1G sparse.bin
-    /usr/bin/time -f '%M' -o rss.txt "$program" --to-ebcdic sparse.bin >/dev/null || fail "conversion failed"
-    rss_kib=$(tail -1 rss.txt)
-    echo "peak resident memory: $rss_kib KiB"
-    [ "$rss_kib" -lt 16384 ] || fail "peak resident memory $rss_kib KiB for 1 GiB"
+    truncate -s $((80 * 13421772)) records.bin
+    lines() { yes 'A line of text, as a report or a program would have it.' | head -c 1G; }
+    empty_lines() { yes '' | head -c 32768; }
+    blocks() { lines | "$program" --to-ebcdic --records blocked; }
+    while IFS='|' read -r label producer args; do
+        read -ra words <<<"$args"
+        # (yes ends by SIGPIPE: only the program's status counts.)
+        $producer | /usr/bin/time -f '%M' -o rss.txt "$program" "${words[@]}" >/dev/null
+        [ "${PIPESTATUS[1]}" -eq 0 ] || fail "$label: conversion failed"
+        rss_kib=$(tail -1 rss.txt)
+        echo "$label: peak resident memory $rss_kib KiB"
+        [ "$rss_kib" -lt 8192 ] || fail "$label: peak resident memory $rss_kib KiB"
+    done <<'CASES'
+bytes|cat sparse.bin|--to-ebcdic
+fixed:80 to lines|cat records.bin|--to-ascii --records fixed:80
+lines to variable records|lines|--to-ebcdic --records variable
+blocked records to lines|blocks|--to-ascii --records blocked
+empty lines to fixed:32760 records|empty_lines|--to-ebcdic --records fixed:32760
+CASES
     ;;
 *)
     fail "unknown case"

@@ -191,7 +191,7 @@ private:
                 ? "record in blocks of " + std::to_string(settings_.block_size) + " bytes"
                 : FormatName(settings_) + " record";
         return Fail("line", line_number_, line_offset_,
-                    "longer than " + std::to_string(max_data_) + " bytes, the most a " + record + " holds");
+                    "longer than " + ByteCount(max_data_) + ", the most a " + record + " holds");
     }
 
     const RecordSettings settings_;

@@ -9,16 +9,33 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: ebcdic-convert (--to-ebcdic | --to-ascii) [INPUT] [-o OUTPUT]\n"
+    "       ebcdic-convert (--to-ebcdic | --to-ascii) --records FORMAT [OPTION]...\n"
+    "                      [INPUT] [-o OUTPUT]\n"
     "       ebcdic-convert (--to-ebcdic | --to-ascii) --table\n"
     "\n"
-    "Converts any bytes, byte for byte, with the tables of ebcdic.dll.\n";
+    "Converts any bytes, byte for byte, with the tables of ebcdic.dll; with\n"
+    "--records, EBCDIC records to ASCII lines and back.\n";
+
+constexpr char kFormats[] =
+    "\n"
+    "Record formats (FORMAT):\n"
+    "  fixed:N   records of N bytes (1 to 32760) back to back; trailing\n"
+    "            EBCDIC spaces are dropped, and lines padded with them\n"
+    "              ebcdic-convert --to-ascii --records fixed:80 deck.ebc -o deck.txt\n"
+    "  variable  each record behind a 4-byte record descriptor word (RDW)\n"
+    "              ebcdic-convert --to-ebcdic --records variable log.txt -o log.v\n"
+    "  blocked   records with RDWs in blocks behind a block descriptor word\n"
+    "              ebcdic-convert --to-ascii --records blocked dump.vb -o dump.txt\n"
+    "\n"
+    "A line ends at LF or CR LF; the last line may lack its line end.\n";
 
 // The help in the layout of a classic usage text: the usage lines above,
-// then one line per option with its argument and description.
+// then one line per option with its argument and description, then the
+// record formats.
 class HelpLayout : public CLI::Formatter {
 public:
     std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
-        return kUsage + make_positionals(app) + make_groups(app, mode);
+        return kUsage + make_positionals(app) + make_groups(app, mode) + make_footer(app);
     }
     std::string make_option_name(const CLI::Option* option, bool is_positional) const override {
         std::string spaced;
@@ -32,19 +49,35 @@ public:
         const std::string& text = option->get_option_text();
         return text.empty() ? text : " " + text;
     }
+    std::string make_footer(const CLI::App* app) const override { return app->get_footer(); }
 };
 
 struct Values {
     bool to_ebcdic = false;
     bool to_ascii = false;
     bool table = false;
+    bool keep_padding = false;
+    // Lists, so that an option given twice is reported in the program's words.
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
+    std::vector<std::string> records;
+    std::vector<std::string> block_sizes;
+    std::vector<std::string> line_ends;
 };
+
+// An option with one argument, named `argument` in the help.
+CLI::Option* AddValue(CLI::App& app, const char* name, std::vector<std::string>& values, const char* argument,
+                      const char* description) {
+    return app.add_option(name, values, description)
+        ->type_name(argument)
+        ->option_text(argument)
+        ->allow_extra_args(false)
+        ->take_all();
+}
 
 void Declare(CLI::App& app, Values& values) {
     app.formatter(std::make_shared<HelpLayout>());
-    app.get_formatter()->column_width(16);
+    app.get_formatter()->column_width(22);
     // Unknown options are reported below in the program's own words; and
     // "/name" is a file on Windows too, never an option.
     app.allow_extras();
@@ -52,17 +85,72 @@ void Declare(CLI::App& app, Values& values) {
     app.add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
     app.add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
     app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
-    app.add_option("-o", values.outputs,
-                   "file to write, replaced only once complete; standard\n"
-                   "output when absent or '-'; a FIFO or device is\n"
-                   "written directly")
-        ->type_name("OUTPUT")
-        ->option_text("OUTPUT")
-        ->allow_extra_args(false)
-        ->take_all();
+    AddValue(app, "-o", values.outputs, "OUTPUT",
+             "file to write, replaced only once complete; standard\n"
+             "output when absent or '-'; a FIFO or device is\n"
+             "written directly");
+    AddValue(app, "--records", values.records, "FORMAT",
+             "records on the EBCDIC side, one line per record on the\n"
+             "ASCII side: fixed:N, variable or blocked (below)");
+    AddValue(app, "--block-size", values.block_sizes, "B",
+             "--to-ebcdic --records blocked: the largest block\n"
+             "written, BDW included, 8 to 32760 (default 32760)");
+    app.add_flag("--keep-padding", values.keep_padding,
+                 "--to-ascii --records fixed:N: keep the records'\n"
+                 "trailing EBCDIC spaces");
+    AddValue(app, "--line-end", values.line_ends, "lf|crlf",
+             "--to-ascii --records: the line end written (default lf)");
     app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid");
     app.set_help_flag("-h,--help", "print this help");
     app.set_version_flag("--version", std::string("ebcdic-convert ") + EBCDIC_VERSION, "print the version");
+    app.footer(kFormats);
+}
+
+// "more than one NAME: 'second'" for an option given twice, else "".
+std::string Twice(const char* name, const std::vector<std::string>& values) {
+    return values.size() > 1 ? std::string("more than one ") + name + ": " + Quoted(values[1]) : "";
+}
+
+// Reads the values of the record options into `settings`; returns what is
+// wrong with the first one that does not parse, or "".
+std::string ParseRecordOptions(const Values& values, RecordSettings& settings) {
+    struct Value {
+        const char* name;
+        const std::vector<std::string>& values;
+        std::string (*parse)(std::string_view, RecordSettings&);
+    };
+    const Value record_options[] = {
+        {"--records", values.records, ParseRecordFormat},
+        {"--block-size", values.block_sizes, ParseBlockSize},
+        {"--line-end", values.line_ends, ParseLineEnd},
+    };
+    for (const Value& option : record_options) {
+        if (std::string twice = Twice(option.name, option.values); !twice.empty()) return twice;
+        if (option.values.empty()) continue;
+        if (std::string error = option.parse(option.values[0], settings); !error.empty()) {
+            return std::string(option.name) + " " + error;
+        }
+    }
+    settings.keep_padding = values.keep_padding;
+    return {};
+}
+
+// The record options that only one kind of conversion uses are refused
+// elsewhere rather than ignored, so that no one believes them in effect.
+std::string CheckRecordOptions(const Values& values, const RecordSettings& settings) {
+    const bool records = !values.records.empty();
+    if (records && values.table) return "--table prints the byte table and takes no --records";
+    if (!values.block_sizes.empty() &&
+        !(values.to_ebcdic && records && settings.format == RecordFormat::Blocked)) {
+        return "--block-size needs --to-ebcdic --records blocked";
+    }
+    if (values.keep_padding && !(values.to_ascii && records && settings.format == RecordFormat::Fixed)) {
+        return "--keep-padding needs --to-ascii --records fixed:N";
+    }
+    if (!values.line_ends.empty() && !(values.to_ascii && records)) {
+        return "--line-end needs --to-ascii --records FORMAT";
+    }
+    return {};
 }
 
 // The checks CLI11 does not make, in the program's words.
@@ -104,9 +192,14 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         result.error = error.what();
         return result;
     }
+    RecordSettings settings;
     result.error = Check(app, values);
+    if (result.error.empty()) result.error = ParseRecordOptions(values, settings);
+    if (result.error.empty()) result.error = CheckRecordOptions(values, settings);
     if (!result.error.empty()) return result;
+    options.direction = values.to_ebcdic ? Direction::ToEbcdic : Direction::ToAscii;
     options.table = values.to_ebcdic ? &AsciiToEbcdicTable : &EbcdicToAsciiTable;
+    if (!values.records.empty()) options.records = settings;
     if (values.table) options.action = Action::PrintTable;
     if (!values.inputs.empty()) options.input = values.inputs[0];
     if (!values.outputs.empty()) options.output = values.outputs[0];

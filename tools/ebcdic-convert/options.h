@@ -1,17 +1,23 @@
 // Command-line options of ebcdic-convert, parsed with CLI11.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "record_settings.h"
 #include "translate.h"
 
 enum class Action { Convert, PrintTable, Help, Version };
 
+enum class Direction { ToEbcdic, ToAscii };
+
 struct Options {
     Action action = Action::Convert;
-    const TranslationTable* table = nullptr;  // the chosen direction
-    std::string input = "-";                   // "-" is standard input
-    std::string output = "-";                  // "-" is standard output
+    Direction direction = Direction::ToEbcdic;
+    const TranslationTable* table = nullptr;  // the direction's table
+    std::optional<RecordSettings> records;    // --records: lines on the ASCII side, records on the other
+    std::string input = "-";                  // "-" is standard input
+    std::string output = "-";                 // "-" is standard output
 };
 
 struct ParseResult {

@@ -5,6 +5,7 @@
 #include "file_io.h"
 #include "file_names.h"
 #include "options.h"
+#include "record_stream.h"
 #include "translate.h"
 #include "translate_stream.h"
 
@@ -46,6 +47,13 @@ int Print(const std::string& text) {
     return kExitFailure;
 }
 
+// Bytes for bytes, or records to lines and back.
+StreamOutcome Stream(const Options& options, int input, int output) {
+    if (!options.records) return TranslateStream(*options.table, input, output);
+    return options.direction == Direction::ToAscii ? RecordsToLinesStream(*options.records, input, output)
+                                                   : LinesToRecordsStream(*options.records, input, output);
+}
+
 int Convert(const Options& options) {
     std::string error;
     int input = -1;
@@ -63,18 +71,24 @@ int Convert(const Options& options) {
         Fail(Named(options.input) + " is also standard output");
         return kExitFailure;
     }
-    const StreamOutcome outcome = TranslateStream(*options.table, input, output.fd);
-    if (outcome.read_failed || outcome.write_failed) {
+    const StreamOutcome outcome = Stream(options, input, output.fd);
+    if (outcome.failure != Failure::None) {
         // The input stays open: after a failed write the reader may still
         // wait on it until the program ends.
         DiscardOutput(output);
-        if (outcome.read_failed) {
-            Fail("cannot read " + Named(options.input) + ": " + outcome.error);
-        } else if (!outcome.broken_pipe) {
-            // A reader that stops early (head) is no error worth a message.
-            const std::string named = output.route == OutputRoute::StandardOutput ? "standard output"
-                                                                                  : Quoted(options.output);
-            Fail("cannot write " + named + ": " + outcome.error);
+        switch (outcome.failure) {
+            case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); break;
+            case Failure::MalformedInput: Fail(Named(options.input) + ": " + outcome.error); break;
+            case Failure::Write:
+                // A reader that stops early (head) is no error worth a message.
+                if (!outcome.broken_pipe) {
+                    const std::string named = output.route == OutputRoute::StandardOutput
+                                                  ? "standard output"
+                                                  : Quoted(options.output);
+                    Fail("cannot write " + named + ": " + outcome.error);
+                }
+                break;
+            case Failure::None: break;
         }
         return kExitFailure;
     }

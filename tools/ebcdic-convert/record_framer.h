@@ -40,6 +40,9 @@ struct FramingError {
 // "<unit> <number> at byte <offset>: <reason>"; the caller adds the file.
 std::string DescribeError(const FramingError& error);
 
+// "1 byte", "17 bytes": for the reasons.
+std::string ByteCount(std::uint64_t count);
+
 class Framer {
 public:
     virtual ~Framer() = default;

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-namespace {
+#include "file_names.h"
 
-std::string Quoted(std::string_view text) {
-    std::string quoted(1, '\'');
-    quoted.append(text).push_back('\'');
-    return quoted;
-}
+namespace {
 
 // A plain decimal number from `low` to `high`: digits only, no sign or
 // spaces. Returns false for anything else.

@@ -29,8 +29,8 @@ struct RecordSettings {
 };
 
 // Each parser reads one option's value into `settings` and returns an empty
-// text, or returns what is wrong with the value (quoting it) and leaves
-// `settings` as it was. The caller puts the option's name in front.
+// text, or returns what is wrong with the value (quoting it as Quoted does)
+// and leaves `settings` as it was. The caller puts the option's name in front.
 std::string ParseRecordFormat(std::string_view text, RecordSettings& settings);  // fixed:N, variable, blocked
 std::string ParseBlockSize(std::string_view text, RecordSettings& settings);     // 8 to 32760
 std::string ParseLineEnd(std::string_view text, RecordSettings& settings);       // lf, crlf

@@ -296,8 +296,8 @@ private:
         const std::string held = ", and the file holds " + std::to_string(carried_);
         switch (unit_) {
             case Unit::FixedRecord:
-                FailRecord(unit_offset_, "the last record has " + std::to_string(carried_) + " bytes, not " +
-                                             std::to_string(need_));
+                FailRecord(unit_offset_,
+                           "the last record has " + ByteCount(carried_) + ", not " + std::to_string(need_));
                 break;
             case Unit::Bdw:
                 Fail("block", block_ + 1, unit_offset_, RunsPast("the file", "a BDW takes 4 bytes" + held));

@@ -1,22 +1,12 @@
-// Translates a whole stream from one file descriptor to another.
+// Translates a whole stream from one file descriptor to another, byte for
+// byte.
 #pragma once
 
-#include <string>
-
+#include "chunk_pipeline.h"
 #include "translate.h"
 
-struct StreamOutcome {
-    bool read_failed = false;
-    bool write_failed = false;
-    bool broken_pipe = false;  // the write failed because the reader went away
-    std::string error;         // the system's reason for a failure
-};
-
 // Reads `input` to its end, translates every byte through `table` and writes
-// the result to `output`. Reading, translating and writing run in three
-// threads over a small ring of chunks, so that the kernel's copying overlaps
-// the translation; memory stays at a few chunks whatever the size.
-// The first failure stops all three stages, and a failed write returns at
-// once: the reader, which may be waiting for input that never comes, is left
-// to end with the program.
+// the result to `output`: the reader, the translation and the writer run in
+// three threads over one ring of chunks (chunk_pipeline.h). The first
+// failure stops all three stages, and a failed write returns at once.
 StreamOutcome TranslateStream(const TranslationTable& table, int input, int output);

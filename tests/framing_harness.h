@@ -1,0 +1,100 @@
+// Runs a record framer over an input as the converter would, but fed in
+// slices of sizes the caller chooses and into buffers of a size it chooses,
+// and checks that the framer keeps to the sink's rules. For the unit tests
+// and the fuzz target.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record_framer.h"
+#include "translate.h"
+
+// Lends one buffer of a given size over and over, collects what comes back
+// (translated through `table` when given one), and notes the first breach
+// of the sink's rules.
+class CollectingSink final : public OutputSink {
+public:
+    CollectingSink(std::size_t buffer_size, const TranslationTable* table)
+        : buffer_(buffer_size), table_(table) {}
+
+    std::span<unsigned char> Take() override {
+        if (lent_) Breach("took a buffer before giving back the last");
+        lent_ = true;
+        // Stale bytes that leaked into the output would show.
+        std::fill(buffer_.begin(), buffer_.end(), 0xEE);
+        return buffer_;
+    }
+
+    void Give(std::size_t size) override {
+        if (!lent_) Breach("gave back a buffer not lent");
+        if (part_filled_) Breach("a part-filled buffer came back before the last");
+        if (size < 1 || size > buffer_.size()) Breach("gave back a size outside the buffer");
+        lent_ = false;
+        part_filled_ = size < buffer_.size();
+        size = std::min(size, buffer_.size());
+        if (table_ != nullptr) {
+            TranslateBytes(*table_, buffer_.data(), buffer_.data(), static_cast<std::int32_t>(size));
+        }
+        output_.append(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+
+    void Breach(const char* what) {
+        if (breach_.empty()) breach_ = what;
+    }
+    bool lent() const { return lent_; }
+    const std::string& output() const { return output_; }
+    const std::string& breach() const { return breach_; }
+
+private:
+    std::vector<unsigned char> buffer_;
+    const TranslationTable* table_;
+    bool lent_ = false;
+    bool part_filled_ = false;
+    std::string output_;
+    std::string breach_;
+};
+
+enum class Direction { ToAscii, ToEbcdic };
+
+struct Outcome {
+    std::string output;
+    std::string error;   // empty when the conversion succeeded
+    std::string breach;  // empty when the framer kept to the sink's rules
+    bool operator==(const Outcome&) const = default;
+};
+
+// Converts `input`, fed in slices of the sizes `next_slice` gives in turn,
+// into buffers of `buffer_size` bytes, translated by the framer or, before
+// feeding or after each buffer, as a caller would.
+inline Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input,
+                       std::size_t buffer_size, Translation translation,
+                       const std::function<std::size_t()>& next_slice) {
+    const bool caller_translates = translation == Translation::ByCaller;
+    CollectingSink sink(buffer_size,
+                        caller_translates && direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
+    const auto framer = direction == Direction::ToAscii ? MakeRecordsToLines(settings, sink, translation)
+                                                        : MakeLinesToRecords(settings, sink, translation);
+    // The framer may overwrite what it is fed.
+    std::vector<unsigned char> copy(input.begin(), input.end());
+    unsigned char* const bytes = copy.data();
+    bool fed = true;
+    for (std::size_t at = 0; at < input.size();) {
+        const std::size_t size = std::min(next_slice(), input.size() - at);
+        if (caller_translates && direction == Direction::ToEbcdic) {
+            TranslateBytes(AsciiToEbcdicTable, bytes + at, bytes + at, static_cast<std::int32_t>(size));
+        }
+        fed = framer->Feed({bytes + at, size}) && fed;
+        at += size;
+    }
+    const bool finished = framer->Finish();
+    if (!fed && finished) sink.Breach("Finish succeeded after a failed Feed");
+    if (sink.lent()) sink.Breach("Finish kept the last buffer");
+    return {sink.output(), finished ? "" : DescribeError(framer->error()), sink.breach()};
+}

@@ -1,0 +1,97 @@
+#include "chunk_pipeline.h"
+
+#include <cstdint>
+#include <thread>
+
+#include "file_io.h"
+
+void Stop(StopState& state, Failure failure, const std::string& error, bool broken_pipe) {
+    {
+        const std::lock_guard lock(state.mutex);
+        if (state.stopped) return;
+        state.stopped = true;
+        state.outcome = {failure, broken_pipe, error};
+    }
+    state.changed.notify_all();
+}
+
+Chunk* ChunkRing::Next(std::size_t stage) {
+    std::unique_lock lock(state_.mutex);
+    state_.changed.wait(lock, [&] {
+        if (state_.stopped) return true;
+        return stage == 0 ? passed_[0] - passed_[last_stage()] < kChunks
+                          : passed_[stage] < passed_[stage - 1];
+    });
+    return state_.stopped ? nullptr : &chunks_[passed_[stage] % kChunks];
+}
+
+void ChunkRing::Pass(std::size_t stage) {
+    {
+        const std::lock_guard lock(state_.mutex);
+        ++passed_[stage];
+    }
+    state_.changed.notify_all();
+}
+
+void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table) {
+    for (;;) {
+        Chunk* chunk = ring.Next(0);
+        if (chunk == nullptr) return;
+        std::string reason;
+        chunk->size = ReadSome(input, chunk->bytes, kChunkBytes, reason);
+        if (chunk->size < 0) {
+            Stop(ring.state(), Failure::Read, reason);
+            return;
+        }
+        if (table != nullptr) {
+            TranslateBytes(*table, chunk->bytes, chunk->bytes, static_cast<std::int32_t>(chunk->size));
+        }
+        const bool last = chunk->size == 0;
+        ring.Pass(0);
+        if (last) return;
+    }
+}
+
+void WriteChunks(ChunkRing& ring, int output, const TranslationTable* table) {
+    const std::size_t stage = ring.last_stage();
+    for (;;) {
+        Chunk* chunk = ring.Next(stage);
+        if (chunk == nullptr) return;
+        const bool last = chunk->size == 0;
+        if (!last) {
+            const auto size = static_cast<std::size_t>(chunk->size);
+            if (table != nullptr) {
+                TranslateBytes(*table, chunk->bytes, chunk->bytes, static_cast<std::int32_t>(size));
+            }
+            std::string reason;
+            bool broken_pipe = false;
+            if (!WriteAll(output, chunk->bytes, size, reason, broken_pipe)) {
+                Stop(ring.state(), Failure::Write, reason, broken_pipe);
+                return;
+            }
+        }
+        ring.Pass(stage);
+        if (last) return;
+    }
+}
+
+StreamOutcome RunStages(StopState& state, std::function<void()> read, const std::function<void()>& write,
+                        const std::function<void()>& middle) {
+    std::thread reader(std::move(read));
+    std::thread writer(write);
+    middle();
+    writer.join();
+    StreamOutcome outcome;
+    {
+        const std::lock_guard lock(state.mutex);
+        outcome = state.outcome;
+    }
+    // Without a failure, or after its own, the reader has passed its last
+    // chunk.
+    if (outcome.failure == Failure::None || outcome.failure == Failure::Read) {
+        reader.join();
+    } else {
+        reader.detach();
+    }
+    return outcome;
+}

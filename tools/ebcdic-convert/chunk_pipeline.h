@@ -1,0 +1,93 @@
+// The threads that stream a file through ebcdic-convert: a reader, a middle
+// stage and a writer, passing chunks through rings. A chunk passes the
+// stages of its ring in order, each stage in one thread, so that the
+// kernel's copying overlaps the work in between; memory stays at a few
+// chunks whatever the size. All rings of one stream share one stop state:
+// the first failure stops every stage.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "translate.h"
+
+// Small enough to stay in the second-level cache while it is translated
+// and written: larger chunks measured slower.
+inline constexpr std::size_t kChunkBytes = 128 * 1024;
+inline constexpr std::size_t kChunks = 8;
+
+struct Chunk {
+    // Page-aligned: the kernel copies into an aligned buffer at well over
+    // twice the speed of a misaligned one.
+    alignas(4096) unsigned char bytes[kChunkBytes];
+    long size = 0;  // bytes held; 0 marks the end of the stream
+};
+
+enum class Failure {
+    None,
+    Read,
+    Write,
+    MalformedInput,  // the records or lines do not frame
+};
+
+struct StreamOutcome {
+    Failure failure = Failure::None;
+    bool broken_pipe = false;  // the write failed because the reader went away
+    std::string error;         // the system's reason, or what is malformed
+};
+
+// What the rings of one stream share.
+struct StopState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+    StreamOutcome outcome;
+};
+
+// Records the first failure and wakes every stage, which then stops.
+void Stop(StopState& state, Failure failure, const std::string& error, bool broken_pipe = false);
+
+// kChunks chunks, each passing `stages` stages in turn.
+class ChunkRing {
+public:
+    static constexpr std::size_t kMostStages = 3;
+
+    ChunkRing(StopState& state, std::size_t stages) : state_(state), stages_(stages) {}
+    ChunkRing(const ChunkRing&) = delete;
+    ChunkRing& operator=(const ChunkRing&) = delete;
+
+    // Waits until the next chunk for `stage` has passed the stage before
+    // (the first stage: until the last stage has freed one) and gives it,
+    // for the caller to work on outside the lock; nullptr once stopped.
+    Chunk* Next(std::size_t stage);
+    // Counts the chunk that Next gave as past `stage`.
+    void Pass(std::size_t stage);
+
+    std::size_t last_stage() const { return stages_ - 1; }
+    StopState& state() const { return state_; }
+
+private:
+    StopState& state_;
+    const std::size_t stages_;
+    std::size_t passed_[kMostStages] = {};  // how many chunks have passed each stage
+    Chunk chunks_[kChunks];
+};
+
+// Stage 0: reads `input` to its end into the ring's chunks, translating
+// each through `table` when one is given; ends with an empty chunk.
+void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table);
+
+// The last stage: writes each chunk to `output`, translating it through
+// `table` first when one is given, up to the empty chunk.
+void WriteChunks(ChunkRing& ring, int output, const TranslationTable* table);
+
+// Runs `read` and `write` in threads of their own and `middle` in this one,
+// and returns the outcome once the writer has ended. A reader stopped by a
+// failure elsewhere may be waiting for input that never comes: it is left
+// to end with the program, so `read` must own what it uses, `state`
+// included.
+StreamOutcome RunStages(StopState& state, std::function<void()> read, const std::function<void()>& write,
+                        const std::function<void()>& middle);
