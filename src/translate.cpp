@@ -83,8 +83,12 @@ static_assert(OnlyZeroMapsToZero(EbcdicToAsciiTable));
 
 }  // namespace
 
-void TranslateBytesScalar(const TranslationTable& table, const unsigned char* source,
-                          unsigned char* destination, std::int32_t count) {
+namespace {
+
+// The scalar kernel's loop, inline in TranslateBytes too: there a call
+// cost short counts more than the choice of kernel.
+inline void ScalarLoop(const TranslationTable& table, const unsigned char* source,
+                       unsigned char* destination, std::int32_t count) {
     // Four lookups gathered into one 32-bit store: the buffers may be the
     // same, so byte stores make every following load wait for them. This
     // runs about 1.4 times as fast as the plain loop on x86 and x86-64.
@@ -100,6 +104,13 @@ void TranslateBytesScalar(const TranslationTable& table, const unsigned char* so
         }
     }
     for (; i < count; ++i) destination[i] = table[source[i]];
+}
+
+}  // namespace
+
+void TranslateBytesScalar(const TranslationTable& table, const unsigned char* source,
+                          unsigned char* destination, std::int32_t count) {
+    ScalarLoop(table, source, destination, count);
 }
 
 namespace {
@@ -126,7 +137,7 @@ void TranslateBytes(const TranslationTable& table, const unsigned char* source,
     if (UsesAvx2(count)) {
         TranslateBytesAvx2(table, source, destination, count);
     } else {
-        TranslateBytesScalar(table, source, destination, count);
+        ScalarLoop(table, source, destination, count);
     }
 }
 

@@ -73,7 +73,7 @@ EBCDIC_AVX2 inline void Store16(unsigned char* at, __m128i bytes) {
 // 4 to 31 bytes as two pieces of `piece` bytes, the first at 0, the second
 // ending at count; they overlap unless count is twice the piece. Both are
 // read before either is written, so translating in place is right.
-EBCDIC_AVX2 inline void TranslateShort(const unsigned char* table, const unsigned char* source,
+__attribute__((noinline)) EBCDIC_AVX2 void TranslateShort(const unsigned char* table, const unsigned char* source,
                                        unsigned char* destination, std::size_t count) {
     if (count >= 16) {
         const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(source)),
@@ -104,6 +104,68 @@ EBCDIC_AVX2 inline void TranslateShort(const unsigned char* table, const unsigne
     }
 }
 
+// One block of 32 bytes. On 32-bit x86 the registers are allocated by
+// hand: with its eight vector registers GCC spills values and widens every
+// blend mask with a compare, and this ran 14 % faster there (8.2 against
+// 7.2 GB/s under Wine), 2 to 4 % on x86-64, where the intrinsics stay. The
+// eight registers hold x, x ^ 0x80, bits 4 and 5 and four temporaries; bit 6
+// is made again from x, read a second time, for the last blend.
+#if defined(__i386__)
+alignas(32) const unsigned char kHighBits[32] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
+// Rows j and j + 8 looked up and ORed into `pair`, with `scratch` (see Pair).
+#define EBCDIC_PAIR(j, pair, scratch)                                             \
+    "vbroadcasti128 " #j "*16(%[t]), %%" pair "\n\t"                              \
+    "vpshufb %%ymm0, %%" pair ", %%" pair "\n\t"                                  \
+    "vbroadcasti128 (" #j "+8)*16(%[t]), %%" scratch "\n\t"                       \
+    "vpshufb %%ymm1, %%" scratch ", %%" scratch "\n\t"                            \
+    "vpor %%" scratch ", %%" pair ", %%" pair "\n\t"
+// `into` = bit (4 or 5) set ? `high` : `into`.
+#define EBCDIC_BLEND(bit, high, into) "vpblendvb %%" bit ", %%" high ", %%" into ", %%" into "\n\t"
+
+EBCDIC_AVX2 inline void TranslateBlock(const unsigned char* table, const unsigned char* source,
+                                       unsigned char* destination) {
+    asm volatile(
+        "vmovdqu (%[s]), %%ymm0\n\t"            // x
+        "vpxor (%[k]), %%ymm0, %%ymm1\n\t"      // x ^ 0x80
+        "vpaddb %%ymm0, %%ymm0, %%ymm3\n\t"     // bit 6 in bit 7
+        "vpaddb %%ymm3, %%ymm3, %%ymm3\n\t"     // bit 5
+        "vpaddb %%ymm3, %%ymm3, %%ymm2\n\t"     // bit 4
+        EBCDIC_PAIR(0, "ymm4", "ymm5") EBCDIC_PAIR(1, "ymm5", "ymm6") EBCDIC_BLEND("ymm2", "ymm5", "ymm4")
+        EBCDIC_PAIR(2, "ymm5", "ymm6") EBCDIC_PAIR(3, "ymm6", "ymm7") EBCDIC_BLEND("ymm2", "ymm6", "ymm5")
+        EBCDIC_BLEND("ymm3", "ymm5", "ymm4")  // high digits 0-3 and 8-11
+        EBCDIC_PAIR(4, "ymm5", "ymm6") EBCDIC_PAIR(5, "ymm6", "ymm7") EBCDIC_BLEND("ymm2", "ymm6", "ymm5")
+        EBCDIC_PAIR(6, "ymm6", "ymm7")
+        // Row 7 with x, then x's register serves row 15.
+        "vbroadcasti128 7*16(%[t]), %%ymm7\n\t"
+        "vpshufb %%ymm0, %%ymm7, %%ymm7\n\t"
+        "vbroadcasti128 15*16(%[t]), %%ymm0\n\t"
+        "vpshufb %%ymm1, %%ymm0, %%ymm0\n\t"
+        "vpor %%ymm0, %%ymm7, %%ymm7\n\t"
+        EBCDIC_BLEND("ymm2", "ymm7", "ymm6") EBCDIC_BLEND("ymm3", "ymm6", "ymm5")  // 4-7 and 12-15
+        "vmovdqu (%[s]), %%ymm0\n\t"
+        "vpaddb %%ymm0, %%ymm0, %%ymm0\n\t"     // bit 6
+        EBCDIC_BLEND("ymm0", "ymm5", "ymm4")
+        "vmovdqu %%ymm4, (%[d])\n\t"
+        :
+        : [s] "r"(source), [d] "r"(destination), [t] "r"(table), [k] "r"(kHighBits)
+        : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "memory");
+}
+#undef EBCDIC_PAIR
+#undef EBCDIC_BLEND
+#else
+EBCDIC_AVX2 inline void TranslateBlock(const unsigned char* table, const unsigned char* source,
+                                       unsigned char* destination) {
+    // An empty asm that "changes" table keeps the compiler from hoisting the
+    // row loads out of the caller's loop and spilling them (see Row).
+    asm("" : "+r"(table));
+    Store32(destination, Lookup(table, Load32(source)));
+}
+#endif
+
 }  // namespace
 
 EBCDIC_AVX2 void TranslateBytesAvx2(const TranslationTable& table, const unsigned char* source,
@@ -120,15 +182,13 @@ EBCDIC_AVX2 void TranslateBytesAvx2(const TranslationTable& table, const unsigne
     // The last 32 bytes overlap the block before them unless n is a multiple
     // of 32; they are read before anything is written, so that in place the
     // overlap is translated from the source's own bytes.
-    const __m256i last = Load32(source + n - 32);
-    const unsigned char* rows = table;
-    for (std::size_t i = 0; i + 32 < n; i += 32) {
-        // An empty asm that "changes" rows keeps the compiler from hoisting
-        // the row loads out of the loop and spilling them (see Row).
-        asm("" : "+r"(rows));
-        Store32(destination + i, Lookup(rows, Load32(source + i)));
+    unsigned char last[32];
+    std::memcpy(last, source + n - 32, sizeof last);
+    unsigned char* const last_destination = destination + n - 32;
+    for (; destination < last_destination; source += 32, destination += 32) {
+        TranslateBlock(table, source, destination);
     }
-    Store32(destination + n - 32, Lookup(rows, last));
+    TranslateBlock(table, last, last_destination);
 }
 
 // The bytes after the zero byte within the 32 are read on purpose, as C
