@@ -363,10 +363,14 @@ kept_attributes)
         # A file capability, which any write clears, is set again at the end.
         printf 'ABC\n' >capable.txt
         capability=0x0100000200200000000000000000000000000000  # cap_net_raw, effective
-        setfattr -n security.capability -v "$capability" capable.txt || fail "cannot set a file capability"
-        convert --to-ebcdic capable.txt -o capable.txt || fail "conversion of capable.txt failed"
-        kept=$(getfattr -e hex -n security.capability capable.txt 2>/dev/null | sed -n 's/^security.capability=//p')
-        [ "$kept" = "$capability" ] || fail "the file capability became '$kept'"
+        if setfattr -n security.capability -v "$capability" capable.txt 2>/dev/null; then
+            convert --to-ebcdic capable.txt -o capable.txt || fail "conversion of capable.txt failed"
+            kept=$(getfattr -e hex -n security.capability capable.txt 2>/dev/null |
+                sed -n 's/^security.capability=//p')
+            [ "$kept" = "$capability" ] || fail "the file capability became '$kept'"
+        else
+            skip "file capability: this file system takes none"
+        fi
         # nobody replacing root's writable setuid file cannot keep the
         # owner: the setuid and setgid bits go.
         enter_user_folder
