@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "chunk_pipeline.h"
 #include "record_framer.h"
 #include "translate.h"
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 128 * 1024;
 constexpr std::size_t kRecords = 256 * 1024 * 1024 / 80;
 constexpr std::size_t kPatternRecords = 13107;  // about 1 MiB of records, repeated
 

@@ -70,9 +70,11 @@ EBCDIC_AVX2 inline void Store16(unsigned char* at, __m128i bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
 }
 
-// 4 to 31 bytes as two pieces of `piece` bytes, the first at 0, the second
-// ending at count; they overlap unless count is twice the piece. Both are
-// read before either is written, so translating in place is right.
+// 4 to 31 bytes as two pieces of 16, 8 or 4 bytes, the first at 0, the
+// second ending at count; they overlap unless count is twice the piece.
+// Both are read before either is written, so translating in place is
+// right. TranslateBytes runs the scalar loop below 32 bytes, where it
+// measured faster; the kernel itself takes any count.
 __attribute__((noinline)) EBCDIC_AVX2 void TranslateShort(const unsigned char* table, const unsigned char* source,
                                        unsigned char* destination, std::size_t count) {
     if (count >= 16) {

@@ -424,6 +424,8 @@ unknown line end|--to-ascii --records variable --line-end cr in.bin|--line-end '
 --line-end with --to-ebcdic|--to-ebcdic --records variable --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT
 --line-end without --records|--to-ascii --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT
 --records with --table|--to-ascii --table --records variable|--table prints the byte table and takes no --records
+a flag given a value|--to-ascii=yes in.bin|--to-ascii takes no value
+a direction given false|--to-ebcdic --to-ascii=false in.bin|--to-ascii takes no value
 CASES
     [ -e a.out ] || [ -e b.out ] || [ -e table.out ] && fail "a usage error wrote a file"
     ;;

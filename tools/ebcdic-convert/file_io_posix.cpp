@@ -335,7 +335,8 @@ bool CommitOutput(OutputFile& output, std::string& error) {
     const int error_number = errno;
     if (folder >= 0) close(folder);
     if (!flushed) {
-        error = Describe("cannot flush to disk the folder of", output.path, error_number);
+        error = Quoted(output.path) + " is replaced, but its folder cannot be flushed to disk (" +
+                Reason(error_number) + "): the replacement may not survive a crash";
         return false;
     }
     return true;

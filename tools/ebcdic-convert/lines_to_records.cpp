@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr unsigned char kEbcdicSpace = 0x40;
-constexpr unsigned char kEbcdicLineFeed = 0x25;
-constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
 // TranslateBytes counts in 32 bits.
 constexpr std::size_t kMostTranslated = std::size_t{1} << 30;
 

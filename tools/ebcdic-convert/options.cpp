@@ -82,6 +82,8 @@ void Declare(CLI::App& app, Values& values) {
     // "/name" is a file on Windows too, never an option.
     app.allow_extras();
     app.allow_windows_style_options(false);
+    // A flag takes no value: --to-ascii=false must not pass for a choice.
+    app.option_defaults()->disable_flag_override();
     app.add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
     app.add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
     app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
@@ -170,6 +172,15 @@ std::string Check(const CLI::App& app, const Values& values) {
     return {};
 }
 
+// CLI11's words for a usage error, except that a flag given a value
+// (--to-ascii=no) is named as the user wrote it.
+std::string UsageError(const CLI::ParseError& error) {
+    constexpr std::string_view kOverride = " was given a disallowed flag override";
+    const std::string text = error.what();
+    if (!text.ends_with(kOverride)) return text;
+    return "--" + text.substr(0, text.size() - kOverride.size()) + " takes no value";
+}
+
 }  // namespace
 
 ParseResult ParseArguments(int argc, const char* const* argv) {
@@ -189,7 +200,7 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         result.text = std::string(version.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& error) {
-        result.error = error.what();
+        result.error = UsageError(error);
         return result;
     }
     RecordSettings settings;
@@ -198,7 +209,6 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
     if (result.error.empty()) result.error = CheckRecordOptions(values, settings);
     if (!result.error.empty()) return result;
     options.direction = values.to_ebcdic ? Direction::ToEbcdic : Direction::ToAscii;
-    options.table = values.to_ebcdic ? &AsciiToEbcdicTable : &EbcdicToAsciiTable;
     if (!values.records.empty()) options.records = settings;
     if (values.table) options.action = Action::PrintTable;
     if (!values.inputs.empty()) options.input = values.inputs[0];

@@ -14,11 +14,15 @@ enum class Direction { ToEbcdic, ToAscii };
 struct Options {
     Action action = Action::Convert;
     Direction direction = Direction::ToEbcdic;
-    const TranslationTable* table = nullptr;  // the direction's table
-    std::optional<RecordSettings> records;    // --records: lines on the ASCII side, records on the other
-    std::string input = "-";                  // "-" is standard input
-    std::string output = "-";                 // "-" is standard output
+    std::optional<RecordSettings> records;  // --records: lines on the ASCII side, records on the other
+    std::string input = "-";                // "-" is standard input
+    std::string output = "-";               // "-" is standard output
 };
+
+// The table that converts in `direction`.
+inline const TranslationTable& TableFor(Direction direction) {
+    return direction == Direction::ToEbcdic ? AsciiToEbcdicTable : EbcdicToAsciiTable;
+}
 
 struct ParseResult {
     Options options;

@@ -49,7 +49,7 @@ int Print(const std::string& text) {
 
 // Bytes for bytes, or records to lines and back.
 StreamOutcome Stream(const Options& options, int input, int output) {
-    if (!options.records) return TranslateStream(*options.table, input, output);
+    if (!options.records) return TranslateStream(TableFor(options.direction), input, output);
     return options.direction == Direction::ToAscii ? RecordsToLinesStream(*options.records, input, output)
                                                    : LinesToRecordsStream(*options.records, input, output);
 }
@@ -115,7 +115,7 @@ int RunProgram(int argc, const char* const* argv) {
     switch (parsed.options.action) {
         case Action::Help:
         case Action::Version: return Print(parsed.text);
-        case Action::PrintTable: return Print(TableText(*parsed.options.table));
+        case Action::PrintTable: return Print(TableText(TableFor(parsed.options.direction)));
         case Action::Convert: break;
     }
     return Convert(parsed.options);

@@ -65,6 +65,12 @@ protected:
     FramingError error_;
 };
 
+// The EBCDIC bytes that frame records and lines: padding of fixed records,
+// and the line end.
+inline constexpr unsigned char kEbcdicSpace = 0x40;
+inline constexpr unsigned char kEbcdicLineFeed = 0x25;
+inline constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
+
 // The framers find records and lines in EBCDIC, where a line ends at EBCDIC
 // LF (0x25), after an EBCDIC CR (0x0D) for CR LF. The byte translation
 // happens at one edge: on the output for --to-ascii, on the input for

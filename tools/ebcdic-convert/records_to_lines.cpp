@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr unsigned char kEbcdicSpace = 0x40;
-constexpr unsigned char kEbcdicLineFeed = 0x25;
-constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
 // An extended BDW sets this bit and holds a 31-bit length in all four bytes.
 constexpr unsigned char kExtendedBdw = 0x80;
 constexpr std::uint64_t kMaxExtendedBlockBytes = 0x7FFFFFFF;
