@@ -16,7 +16,7 @@
 #include "export_functions.h"
 #include "reference_loop.h"
 #include "standin_controls.h"
-#include "translate_kernels.h"
+#include "kernels.h"
 #include "zero_search.h"
 
 namespace {
@@ -76,6 +76,9 @@ Buffers MakeBuffers(Input input, std::size_t size) {
     return buffers;
 }
 
+// The column of a translation kernel, as in the report and the chart.
+std::string KernelColumn(const char* kernel) { return std::string(kernel) + " kernel"; }
+
 std::vector<Contender> ContendersFor(Input input, const Buffers& b, std::size_t size) {
     const std::string on = std::string(" (Wine, ") + InputName(input) + ")";
     const auto count = static_cast<std::int32_t>(size);
@@ -97,18 +100,14 @@ std::vector<Contender> ContendersFor(Input input, const Buffers& b, std::size_t 
         {"msvcrt strlen" + on, [&b] { g_sink = std::strlen(b.string()); }},
         {"TranslateBytes" + on,
          [&b, count] { TranslateBytes(AsciiToEbcdicTable, b.source.data, b.destination.data, count); }},
-        {"scalar kernel" + on,
-         [&b, count] {
-             TranslateBytesScalar(AsciiToEbcdicTable, b.source.data, b.destination.data, count);
-         }},
         {"reference loop" + on,
          [&b, size] { ReferenceLoop(AsciiToEbcdicTable, b.source.data, b.destination.data, size); }},
         {"msvcrt memcpy" + on, [&b, size] { std::memcpy(b.destination.data, b.source.data, size); }},
     };
-    if (CpuHasAvx2()) {
-        contenders.push_back({"AVX2 kernel" + on, [&b, count] {
-                                  TranslateBytesAvx2(AsciiToEbcdicTable, b.source.data,
-                                                     b.destination.data, count);
+    for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
+        if (!kernel.supported()) continue;
+        contenders.push_back({KernelColumn(kernel.name) + on, [&b, count, run = kernel.run] {
+                                  run(AsciiToEbcdicTable, b.source.data, b.destination.data, count);
                               }});
     }
     return contenders;
@@ -128,20 +127,25 @@ double RateOf(const std::vector<Series>& all, const std::string& name, std::size
 
 void PrintTable(const std::vector<Series>& all, const std::vector<std::size_t>& sizes, Input input) {
     const std::string on = std::string(" (Wine, ") + InputName(input) + ")";
-    const char* columns[] = {"ebcdic.dll export", "strlen + reference loop", "zero search + TranslateBytes",
-                             "zero search", "msvcrt strlen", "TranslateBytes", "scalar kernel",
-                             "AVX2 kernel", "reference loop", "msvcrt memcpy"};
+    std::vector<std::string> columns = {"ebcdic.dll export", "strlen + reference loop",
+                                        "zero search + TranslateBytes", "zero search", "msvcrt strlen",
+                                        "TranslateBytes"};
+    for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
+        if (kernel.supported()) columns.push_back(KernelColumn(kernel.name));
+    }
+    columns.push_back("reference loop");
+    columns.push_back("msvcrt memcpy");
     std::printf("MB/s on %s\n%9s", InputName(input), "bytes");
-    for (const char* column : columns) std::printf(" %*s", static_cast<int>(std::strlen(column)), column);
-    std::printf(" %12s %14s\n", "export/ref", "TB/scalar");
+    for (const std::string& column : columns) std::printf(" %*s", static_cast<int>(column.size()), column.c_str());
+    std::printf(" %12s %14s\n", "export/ref", "TB/avx2");
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::printf("%9u", static_cast<unsigned>(sizes[i]));
-        for (const char* column : columns) {
-            std::printf(" %*.0f", static_cast<int>(std::strlen(column)), RateOf(all, column + on, i) / 1e6);
+        for (const std::string& column : columns) {
+            std::printf(" %*.0f", static_cast<int>(column.size()), RateOf(all, column + on, i) / 1e6);
         }
         std::printf(" %12.2f %14.2f\n",
                     RateOf(all, "ebcdic.dll export" + on, i) / RateOf(all, "strlen + reference loop" + on, i),
-                    RateOf(all, "TranslateBytes" + on, i) / RateOf(all, "scalar kernel" + on, i));
+                    RateOf(all, "TranslateBytes" + on, i) / RateOf(all, KernelColumn("avx2") + on, i));
     }
     std::printf("\n");
 }
@@ -183,8 +187,11 @@ int main(int argc, char** argv) {
         std::printf("]}\n");
         return 0;
     }
-    std::printf("TranslateBytes runs the %s kernel for 4 KiB here\n\n",
-                ChosenKernel(4096) == TranslateBytesAvx2 ? "AVX2" : "scalar");
+    std::printf("TranslateBytes runs the %s kernel here\n", ChosenTranslationKernel().name);
+    for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
+        if (!kernel.supported()) std::printf("%s skipped: this CPU does not support it\n", KernelColumn(kernel.name).c_str());
+    }
+    std::printf("\n");
     for (const Input input : {Input::kText, Input::kRandom}) PrintTable(all, sizes, input);
     return 0;
 }

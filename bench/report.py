@@ -13,26 +13,24 @@ results, report_path, data_prefix = sys.argv[1:4]
 NATIVE_NAMES = {
     "TranslateBytesToEbcdic": "TranslateBytes, to EBCDIC",
     "TranslateBytesToAscii": "TranslateBytes, to ASCII",
-    "ScalarKernel": "scalar kernel (today's loop)",
-    "Avx2Kernel": "AVX2 kernel",
     "ReferenceLoop": "reference loop",
     "Memcpy": "memcpy",
     "ExportAsciiToEbcdic": "export path, native stand-in",
     "IconvToIbm500": "glibc iconv (ISO-8859-1 to IBM500)",
     "IcuToIbm500": "ICU ucnv (ibm-500)",
-    "ZeroSearch": "zero search",
-    "Strlen": "glibc strlen",
 }
+# Kernel/NAME/INPUT/SIZE and ZeroSearch/NAME/SIZE: one per kernel this CPU ran.
+KERNEL_NAMES = {"Kernel": "{} kernel", "ZeroSearch": "zero search, {}"}
+ZERO_SEARCH_NAMES = {"strlen": "glibc strlen"}
 # What each panel of the chart shows: text input, the kernels and the
 # references around them.
-NATIVE_CHART = ["TranslateBytes, to EBCDIC (text)", "AVX2 kernel (text)",
-                "scalar kernel (today's loop) (text)", "reference loop (text)", "memcpy",
+NATIVE_CHART = ["TranslateBytes, to EBCDIC (text)", "avx512vbmi kernel (text)", "avx2 kernel (text)",
+                "scalar kernel (text)", "reference loop (text)", "memcpy",
                 "glibc iconv (ISO-8859-1 to IBM500) (text)", "ICU ucnv (ibm-500) (text)",
-                "export path, native stand-in (text)", "zero search", "glibc strlen"]
+                "export path, native stand-in (text)", "zero search, avx512bw", "glibc strlen"]
 WINE_CHART = [f"{name} (Wine, text)" for name in (
-    "ebcdic.dll export", "strlen + reference loop", "zero search + TranslateBytes",
-    "TranslateBytes", "AVX2 kernel", "scalar kernel", "reference loop", "msvcrt memcpy",
-    "zero search", "msvcrt strlen")]
+    "ebcdic.dll export", "strlen + reference loop", "TranslateBytes", "avx512vbmi kernel", "avx2 kernel",
+    "scalar kernel", "reference loop", "msvcrt memcpy", "zero search", "msvcrt strlen")]
 
 
 def load(name):
@@ -47,7 +45,12 @@ for run in native["benchmarks"]:
     if run.get("run_type") != "iteration" or "bytes_per_second" not in run:
         continue
     *base, size = run["run_name"].split("/")
-    name = NATIVE_NAMES[base[0]] + "".join(f" ({part})" for part in base[1:])
+    if base[0] == "ZeroSearch":
+        name = ZERO_SEARCH_NAMES.get(base[1], KERNEL_NAMES["ZeroSearch"].format(base[1]))
+    elif base[0] in KERNEL_NAMES:
+        name = KERNEL_NAMES[base[0]].format(base[1]) + "".join(f" ({part})" for part in base[2:])
+    else:
+        name = NATIVE_NAMES[base[0]] + "".join(f" ({part})" for part in base[1:])
     key = (name, int(size))
     best[key] = max(best.get(key, 0), run["bytes_per_second"])
 for (name, size), bytes_per_second in sorted(best.items()):
@@ -69,18 +72,23 @@ def worst(numerator, denominator, sizes):
     return min(rate(numerator, s) / rate(denominator, s) for s in sizes)
 
 
+def sizes_between(name, smallest, largest):
+    return [s for s in sizes_of(name, smallest) if s <= largest]
+
+
 ratios = {}
 for data in ("text", "random"):
-    native_tb, native_scalar = f"TranslateBytes, to EBCDIC ({data})", f"scalar kernel (today's loop) ({data})"
-    wine_tb, wine_scalar = f"TranslateBytes (Wine, {data})", f"scalar kernel (Wine, {data})"
-    ratios[f"native, {data}: TranslateBytes / today's loop, >= 256 B (worst)"] = worst(
-        native_tb, native_scalar, sizes_of(native_tb, 256))
-    ratios[f"native, {data}: TranslateBytes / today's loop, any size (worst)"] = worst(
-        native_tb, native_scalar, sizes_of(native_tb))
-    ratios[f"Wine, {data}: TranslateBytes / today's loop, >= 256 B (worst)"] = worst(
-        wine_tb, wine_scalar, sizes_of(wine_tb, 256))
-    ratios[f"Wine, {data}: TranslateBytes / today's loop, any size (worst)"] = worst(
-        wine_tb, wine_scalar, sizes_of(wine_tb))
+    native_tb = f"TranslateBytes, to EBCDIC ({data})"
+    for where, tb, avx2 in (("native", native_tb, f"avx2 kernel ({data})"),
+                            ("Wine", f"TranslateBytes (Wine, {data})", f"avx2 kernel (Wine, {data})")):
+        if avx2 not in contenders:
+            continue
+        ratios[f"{where}, {data}: TranslateBytes / avx2 kernel, 4 KiB to 1 MiB (worst)"] = worst(
+            tb, avx2, sizes_between(tb, 4096, 1 << 20))
+        ratios[f"{where}, {data}: TranslateBytes / avx2 kernel, 256 B"] = rate(tb, 256) / rate(avx2, 256)
+        ratios[f"{where}, {data}: TranslateBytes / avx2 kernel, any size (worst)"] = worst(tb, avx2, sizes_of(tb))
+    ratios[f"native, {data}: TranslateBytes / scalar kernel, any size (worst)"] = worst(
+        native_tb, f"scalar kernel ({data})", sizes_of(native_tb))
     ratios[f"native, {data}: TranslateBytes / reference loop, >= 4 KiB (worst)"] = worst(
         native_tb, f"reference loop ({data})", sizes_of(native_tb, 4096))
     for peer in ("glibc iconv (ISO-8859-1 to IBM500)", "ICU ucnv (ibm-500)"):
@@ -88,16 +96,9 @@ for data in ("text", "random"):
             ratios[f"native, {data}: TranslateBytes / {peer}, >= 4 KiB (worst)"] = worst(
                 native_tb, f"{peer} ({data})", sizes_of(native_tb, 4096))
     export, reference = f"ebcdic.dll export (Wine, {data})", f"strlen + reference loop (Wine, {data})"
-    counted = f"zero search + TranslateBytes (Wine, {data})"
-    for size in (65536, 4194304):
+    for size in sizes_of(export):
         ratios[f"Wine, {data}: time of export / time of strlen + reference loop, {size} B"] = (
             rate(reference, size) / rate(export, size))
-        ratios[f"Wine, {data}: time of zero search + TranslateBytes / time of strlen + reference loop, {size} B"] = (
-            rate(reference, size) / rate(counted, size))
-ratios["native: zero search / glibc strlen, >= 4 KiB (worst)"] = worst(
-    "zero search", "glibc strlen", sizes_of("zero search", 4096))
-ratios["Wine: zero search / msvcrt strlen, >= 4 KiB (worst)"] = worst(
-    "zero search (Wine, text)", "msvcrt strlen (Wine, text)", sizes_of("zero search (Wine, text)", 4096))
 seconds = {c["name"]: c["best_seconds"] for c in cli["contenders"]}
 ratios["CLI: iconv time / ebcdic-convert time"] = seconds["iconv"] / seconds["ebcdic-convert"]
 ratios["CLI: dd conv=ebcdic time / ebcdic-convert time"] = seconds["dd conv=ebcdic"] / seconds["ebcdic-convert"]

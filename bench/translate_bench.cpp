@@ -14,8 +14,7 @@
 #include "ebcdic.h"
 #include "reference_loop.h"
 #include "standin_controls.h"
-#include "translate_kernels.h"
-#include "zero_search.h"
+#include "kernels.h"
 
 #if EBCDIC_BENCH_ICONV
 #include <iconv.h>
@@ -48,11 +47,7 @@ void Run(benchmark::State& state, Input input, Convert convert) {
 }
 
 void Kernel(benchmark::State& state, Input input, const TranslationTable* table,
-            TranslationKernel kernel, bool needs_avx2) {
-    if (needs_avx2 && !CpuHasAvx2()) {
-        state.SkipWithError("this CPU has no AVX2");
-        return;
-    }
+            TranslationKernel kernel) {
     Run(state, input, [table, kernel](const unsigned char* s, unsigned char* d, std::size_t n) {
         kernel(*table, s, d, static_cast<std::int32_t>(n));
     });
@@ -108,20 +103,6 @@ void CountString(benchmark::State& state, Count count) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void ZeroSearch(benchmark::State& state) {
-    if (!CpuHasAvx2()) {
-        state.SkipWithError("this CPU has no AVX2");
-        return;
-    }
-    CountString(state, CountBytesBeforeZeroAvx2);
-}
-BENCHMARK(ZeroSearch)->Apply(Sizes);
-
-void Strlen(benchmark::State& state) {
-    CountString(state, [](const char* string) { return std::strlen(string); });
-}
-BENCHMARK(Strlen)->Apply(Sizes);
-
 #if EBCDIC_BENCH_ICONV
 void IconvToIbm500(benchmark::State& state, Input input) {
     const iconv_t converter = iconv_open("IBM500", "ISO-8859-1");
@@ -164,30 +145,48 @@ void IcuToIbm500(benchmark::State& state, Input input) {
 }
 #endif
 
+// Every zero search this CPU supports, as ZeroSearch/NAME/SIZE; the ones it
+// does not are named on standard error.
+void RegisterZeroSearches() {
+    for (const KernelEntry<ZeroSearchKernel>& search : ZeroSearchKernels()) {
+        if (!search.supported()) {
+            std::fprintf(stderr, "zero search %s skipped: this CPU does not support it\n", search.name);
+            continue;
+        }
+        benchmark::RegisterBenchmark((std::string("ZeroSearch/") + search.name).c_str(),
+                                     [run = search.run](benchmark::State& state) { CountString(state, run); })
+            ->Apply(Sizes);
+    }
+}
+
 // Each of these on text and on random bytes, as NAME/text/SIZE and
-// NAME/random/SIZE.
+// NAME/random/SIZE; each kernel as Kernel/KERNEL/text/SIZE.
 void RegisterForBothInputs() {
-    struct KernelEntry {
+    struct Translation {
         const char* name;
         const TranslationTable* table;
         TranslationKernel kernel;
-        bool needs_avx2;
     };
-    const KernelEntry kernels[] = {
-        // TranslateBytes: the kernel chosen for this CPU and count.
-        {"TranslateBytesToEbcdic", &AsciiToEbcdicTable, TranslateBytes, false},
-        {"TranslateBytesToAscii", &EbcdicToAsciiTable, TranslateBytes, false},
-        // Each kernel on its own: the four-lookups-per-store loop is
-        // TranslateBytes as it was before the AVX2 kernel.
-        {"ScalarKernel", &AsciiToEbcdicTable, TranslateBytesScalar, false},
-        {"Avx2Kernel", &AsciiToEbcdicTable, TranslateBytesAvx2, true},
-        {"ReferenceLoop", &AsciiToEbcdicTable, PlainLoop, false},
+    const Translation translations[] = {
+        // TranslateBytes: the kernel chosen for this CPU.
+        {"TranslateBytesToEbcdic", &AsciiToEbcdicTable, TranslateBytes},
+        {"TranslateBytesToAscii", &EbcdicToAsciiTable, TranslateBytes},
+        {"ReferenceLoop", &AsciiToEbcdicTable, PlainLoop},
     };
+    for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
+        if (!kernel.supported()) {
+            std::fprintf(stderr, "translation kernel %s skipped: this CPU does not support it\n", kernel.name);
+        }
+    }
     for (const Input input : {Input::kText, Input::kRandom}) {
-        const auto name = [input](const char* base) { return std::string(base) + "/" + InputName(input); };
-        for (const KernelEntry& k : kernels) {
-            benchmark::RegisterBenchmark(name(k.name).c_str(), Kernel, input, k.table, k.kernel,
-                                         k.needs_avx2)
+        const auto name = [input](const std::string& base) { return base + "/" + InputName(input); };
+        for (const Translation& t : translations) {
+            benchmark::RegisterBenchmark(name(t.name).c_str(), Kernel, input, t.table, t.kernel)->Apply(Sizes);
+        }
+        for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
+            if (!kernel.supported()) continue;
+            benchmark::RegisterBenchmark(name(std::string("Kernel/") + kernel.name).c_str(), Kernel, input,
+                                         &AsciiToEbcdicTable, kernel.run)
                 ->Apply(Sizes);
         }
         benchmark::RegisterBenchmark(name("ExportAsciiToEbcdic").c_str(), ExportAsciiToEbcdic, input)
@@ -205,14 +204,14 @@ void RegisterForBothInputs() {
 
 int main(int argc, char** argv) {
     RegisterForBothInputs();
+    RegisterZeroSearches();
     benchmark::Initialize(&argc, argv);
     std::fprintf(stderr, "peers left out: %s\n",
                  EBCDIC_BENCH_ICONV && EBCDIC_BENCH_ICU ? "none"
                  : EBCDIC_BENCH_ICONV                   ? "ICU (not found at build time)"
                  : EBCDIC_BENCH_ICU                     ? "glibc iconv (no iconv.h)"
                                                         : "glibc iconv, ICU");
-    std::fprintf(stderr, "TranslateBytes runs the %s kernel for 4 KiB on this CPU\n",
-                 ChosenKernel(4096) == TranslateBytesAvx2 ? "AVX2" : "scalar");
+    std::fprintf(stderr, "TranslateBytes runs the %s kernel on this CPU\n", ChosenTranslationKernel().name);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,54 @@
 #include "cpu_features.h"
 
-bool CpuHasAvx2() {
-    // Static initializers may run before the one that fills in the CPU
-    // model; initializing again is harmless.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+#include <cpuid.h>
+
+namespace {
+
+// CPUID leaf 7, subleaf 0.
+constexpr unsigned kAvx2Bit = 1u << 5;       // EBX
+constexpr unsigned kAvx512FBit = 1u << 16;   // EBX
+constexpr unsigned kAvx512BwBit = 1u << 30;  // EBX
+constexpr unsigned kAvx512VlBit = 1u << 31;  // EBX
+constexpr unsigned kAvx512VbmiBit = 1u << 1; // ECX
+
+// XCR0: which register state the operating system saves on a switch.
+constexpr unsigned kSseAvxState = (1u << 1) | (1u << 2);
+constexpr unsigned kAvx512State = kSseAvxState | (1u << 5) | (1u << 6) | (1u << 7);
+
+struct Features {
+    unsigned xcr0 = 0;  // 0 when the system has not enabled XGETBV
+    unsigned leaf7_ebx = 0;
+    unsigned leaf7_ecx = 0;
+};
+
+Features ReadFeatures() {
+    Features features;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
+    // OSXSAVE: the system has enabled XSAVE, so XGETBV may be run.
+    if ((c & bit_OSXSAVE) != 0 && (c & bit_AVX) != 0) {
+        unsigned high = 0;
+        asm volatile("xgetbv" : "=a"(features.xcr0), "=d"(high) : "c"(0));
+    }
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
+        features.leaf7_ebx = b;
+        features.leaf7_ecx = c;
+    }
+    return features;
+}
+
+bool Has(unsigned xcr0_bits, unsigned ebx_bits, unsigned ecx_bits) {
+    const Features f = ReadFeatures();
+    return (f.xcr0 & xcr0_bits) == xcr0_bits && (f.leaf7_ebx & ebx_bits) == ebx_bits &&
+           (f.leaf7_ecx & ecx_bits) == ecx_bits;
+}
+
+}  // namespace
+
+bool CpuHasAvx2() { return Has(kSseAvxState, kAvx2Bit, 0); }
+
+bool CpuHasAvx512Bw() { return Has(kAvx512State, kAvx512FBit | kAvx512BwBit, 0); }
+
+bool CpuHasAvx512Vbmi() {
+    return Has(kAvx512State, kAvx512FBit | kAvx512BwBit | kAvx512VlBit, kAvx512VbmiBit);
 }

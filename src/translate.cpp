@@ -1,9 +1,7 @@
 #include "translate.h"
 
-#include <bit>
-#include <cstring>
-
-#include "translate_kernels.h"
+#include "kernels.h"
+#include "scalar_loop.h"
 
 // ASCII 00-7F and the C1 controls 80-9F follow code page 500, except that
 // 7C maps to 6A and 9F to E1; A0-FF take the remaining 96 EBCDIC values in
@@ -83,62 +81,9 @@ static_assert(OnlyZeroMapsToZero(EbcdicToAsciiTable));
 
 }  // namespace
 
-namespace {
-
-// The scalar kernel's loop, inline in TranslateBytes too: there a call
-// cost short counts more than the choice of kernel.
-inline void ScalarLoop(const TranslationTable& table, const unsigned char* source,
-                       unsigned char* destination, std::int32_t count) {
-    // Four lookups gathered into one 32-bit store: the buffers may be the
-    // same, so byte stores make every following load wait for them. This
-    // runs about 1.4 times as fast as the plain loop on x86 and x86-64.
-    // unsigned char indexes 0..255 whatever the signedness of char.
-    std::int32_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 4 <= count; i += 4) {
-            const std::uint32_t word = std::uint32_t{table[source[i]]} |
-                                       std::uint32_t{table[source[i + 1]]} << 8 |
-                                       std::uint32_t{table[source[i + 2]]} << 16 |
-                                       std::uint32_t{table[source[i + 3]]} << 24;
-            std::memcpy(destination + i, &word, sizeof word);
-        }
-    }
-    for (; i < count; ++i) destination[i] = table[source[i]];
-}
-
-}  // namespace
-
 void TranslateBytesScalar(const TranslationTable& table, const unsigned char* source,
                           unsigned char* destination, std::int32_t count) {
     ScalarLoop(table, source, destination, count);
-}
-
-namespace {
-
-// Read once, when the program or the DLL is loaded. Before that it reads
-// false, which chooses the scalar kernel: right on every CPU.
-const bool kAvx2 = CpuHasAvx2();
-
-// Below this count the scalar kernel is the faster one: measured faster
-// from 4 to 11 bytes in a tight loop, and at 16 bytes in the benchmarks
-// (the AVX2 kernel reached 0.8 times its throughput there).
-constexpr std::int32_t kAvx2FromCount = 32;
-
-bool UsesAvx2(std::int32_t count) { return kAvx2 && count >= kAvx2FromCount; }
-
-}  // namespace
-
-TranslationKernel ChosenKernel(std::int32_t count) {
-    return UsesAvx2(count) ? TranslateBytesAvx2 : TranslateBytesScalar;
-}
-
-void TranslateBytes(const TranslationTable& table, const unsigned char* source,
-                    unsigned char* destination, std::int32_t count) {
-    if (UsesAvx2(count)) {
-        TranslateBytesAvx2(table, source, destination, count);
-    } else {
-        ScalarLoop(table, source, destination, count);
-    }
 }
 
 std::size_t TranslateTextStartScalar(const TranslationTable& table, const unsigned char* text,
@@ -149,10 +94,4 @@ std::size_t TranslateTextStartScalar(const TranslationTable& table, const unsign
         if (byte == 0) return i + 1;
     }
     return 0;
-}
-
-std::size_t TranslateTextStart(const TranslationTable& table, const unsigned char* text,
-                               unsigned char* destination) {
-    return kAvx2 ? TranslateTextStartAvx2(table, text, destination)
-                 : TranslateTextStartScalar(table, text, destination);
 }

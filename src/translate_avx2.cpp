@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "translate_kernels.h"
+#include "kernels.h"
+#include "scalar_loop.h"
 
 #define EBCDIC_AVX2 __attribute__((target("avx2")))
 
@@ -42,8 +43,7 @@ EBCDIC_AVX2 inline __m256i Quad(const unsigned char* table, int j, __m256i x, __
 
 // table[x] for each of the 32 bytes of x: bits 4, 5 and 6 of x choose among
 // the eight pairs through a tree of seven blends, built quad by quad so that
-// few values are live at once: 32-bit x86 has eight vector registers, and
-// all eight pairs first ran 10 % slower there (7 % faster on x86-64).
+// few values are live at once: 32-bit x86 has eight vector registers.
 // Adding x to itself moves each bit one place up, towards bit 7.
 EBCDIC_AVX2 inline __m256i Lookup(const unsigned char* table, __m256i x) {
     const __m256i flipped = _mm256_xor_si256(x, _mm256_set1_epi8(static_cast<char>(0x80)));
@@ -62,54 +62,9 @@ EBCDIC_AVX2 inline void Store32(unsigned char* at, __m256i bytes) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
 }
 
-EBCDIC_AVX2 inline __m128i Load16(const unsigned char* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-
-EBCDIC_AVX2 inline void Store16(unsigned char* at, __m128i bytes) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
-}
-
-// 4 to 31 bytes as two pieces of 16, 8 or 4 bytes, the first at 0, the
-// second ending at count; they overlap unless count is twice the piece.
-// Both are read before either is written, so translating in place is
-// right. TranslateBytes runs the scalar loop below 32 bytes, where it
-// measured faster; the kernel itself takes any count.
-__attribute__((noinline)) EBCDIC_AVX2 void TranslateShort(const unsigned char* table, const unsigned char* source,
-                                       unsigned char* destination, std::size_t count) {
-    if (count >= 16) {
-        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(source)),
-                                                     Load16(source + count - 16), 1);
-        const __m256i translated = Lookup(table, both);
-        Store16(destination, _mm256_castsi256_si128(translated));
-        Store16(destination + count - 16, _mm256_extracti128_si256(translated, 1));
-    } else if (count >= 8) {
-        const __m128i both =
-            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + count - 8)));
-        const __m128i translated = _mm256_castsi256_si128(Lookup(table, _mm256_castsi128_si256(both)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), translated);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + count - 8),
-                         _mm_unpackhi_epi64(translated, translated));
-    } else {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::memcpy(&first, source, 4);
-        std::memcpy(&last, source + count - 4, 4);
-        const __m128i both = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)),
-                                                _mm_cvtsi32_si128(static_cast<int>(last)));
-        const __m128i translated = _mm256_castsi256_si128(Lookup(table, _mm256_castsi128_si256(both)));
-        first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(translated));
-        last = static_cast<std::uint32_t>(_mm_extract_epi32(translated, 1));
-        std::memcpy(destination, &first, 4);
-        std::memcpy(destination + count - 4, &last, 4);
-    }
-}
-
 // One block of 32 bytes. On 32-bit x86 the registers are allocated by
 // hand: with its eight vector registers GCC spills values and widens every
-// blend mask with a compare, and this ran 14 % faster there (8.2 against
-// 7.2 GB/s under Wine), 2 to 4 % on x86-64, where the intrinsics stay. The
+// blend mask with a compare. On x86-64 the intrinsics stay. The
 // eight registers hold x, x ^ 0x80, bits 4 and 5 and four temporaries; bit 6
 // is made again from x, read a second time, for the last blend.
 #if defined(__i386__)
@@ -172,15 +127,12 @@ EBCDIC_AVX2 inline void TranslateBlock(const unsigned char* table, const unsigne
 
 EBCDIC_AVX2 void TranslateBytesAvx2(const TranslationTable& table, const unsigned char* source,
                                     unsigned char* destination, std::int32_t count) {
-    if (count < 4) {
-        for (std::int32_t i = 0; i < count; ++i) destination[i] = table[source[i]];
+    // Below one block the scalar loop is the faster.
+    if (count < 32) {
+        ScalarLoop(table, source, destination, count);
         return;
     }
     const auto n = static_cast<std::size_t>(count);
-    if (n < 32) {
-        TranslateShort(table, source, destination, n);
-        return;
-    }
     // The last 32 bytes overlap the block before them unless n is a multiple
     // of 32; they are read before anything is written, so that in place the
     // overlap is translated from the source's own bytes.

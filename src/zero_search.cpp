@@ -1,21 +1,15 @@
-#include "zero_search.h"
-
+// The vector zero searches. The bytes of the first and last blocks that lie
+// outside the string are read on purpose, as C libraries' strlen reads them,
+// so AddressSanitizer must not check these loads.
 #include <immintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
-#include "cpu_features.h"
+#include "kernels.h"
 
-// The bytes of the first and last blocks that lie outside the string are
-// read on purpose, as C libraries' strlen reads them, so AddressSanitizer
-// must not check these loads.
 #define EBCDIC_ZERO_SEARCH __attribute__((target("avx2"), no_sanitize("address")))
 
 namespace {
-
-// Read once, when the program or the DLL is loaded; strlen until then.
-const bool kAvx2 = CpuHasAvx2();
 
 // Bit i set where byte i of the aligned block is zero.
 EBCDIC_ZERO_SEARCH inline std::uint32_t ZerosIn(const __m256i* block) {
@@ -23,15 +17,16 @@ EBCDIC_ZERO_SEARCH inline std::uint32_t ZerosIn(const __m256i* block) {
         _mm256_cmpeq_epi8(_mm256_load_si256(block), _mm256_setzero_si256())));
 }
 
+// The offset from `start` of the first zero byte in the block at `at`.
+inline std::size_t Found(std::uintptr_t start, const void* at, std::uint64_t zeros) {
+    return reinterpret_cast<std::uintptr_t>(at) - start + static_cast<std::size_t>(__builtin_ctzll(zeros));
+}
+
 }  // namespace
 
 EBCDIC_ZERO_SEARCH std::size_t CountBytesBeforeZeroAvx2(const char* text) {
     const auto start = reinterpret_cast<std::uintptr_t>(text);
     const auto* block = reinterpret_cast<const __m256i*>(start & ~std::uintptr_t{31});
-    const auto found = [start](const __m256i* at, std::uint32_t zeros) {
-        return reinterpret_cast<std::uintptr_t>(at) - start +
-               static_cast<std::size_t>(__builtin_ctz(zeros));
-    };
     // In the first block, bit i stands for text[i]: the bytes before text
     // are shifted out.
     const std::uint32_t first = ZerosIn(block) >> (start & 31);
@@ -39,7 +34,7 @@ EBCDIC_ZERO_SEARCH std::size_t CountBytesBeforeZeroAvx2(const char* text) {
     // Single blocks up to a 128-byte boundary, then four blocks a step: the
     // byte-wise minimum of the four is zero where any of them has a zero.
     while ((reinterpret_cast<std::uintptr_t>(++block) & 127) != 0) {
-        if (const std::uint32_t zeros = ZerosIn(block)) return found(block, zeros);
+        if (const std::uint32_t zeros = ZerosIn(block)) return Found(start, block, zeros);
     }
     for (;; block += 4) {
         const __m256i least =
@@ -51,10 +46,6 @@ EBCDIC_ZERO_SEARCH std::size_t CountBytesBeforeZeroAvx2(const char* text) {
         }
     }
     for (;; ++block) {
-        if (const std::uint32_t zeros = ZerosIn(block)) return found(block, zeros);
+        if (const std::uint32_t zeros = ZerosIn(block)) return Found(start, block, zeros);
     }
-}
-
-std::size_t CountBytesBeforeZero(const char* text) {
-    return kAvx2 ? CountBytesBeforeZeroAvx2(text) : std::strlen(text);
 }

@@ -1,7 +1,7 @@
-// ebcdic.dll's exports, and the zero search, entered with the stack pointer
-// at each alignment a 32-bit Windows caller may leave: Windows promises only
-// 4 bytes, and the AVX2 code keeps 32-byte values on its own, realigned
-// frame.
+// ebcdic.dll's exports, and each kernel, entered with the stack pointer at
+// each alignment a 32-bit Windows caller may leave: Windows promises only 4
+// bytes, and the vector code keeps 32- and 64-byte values on its own,
+// realigned frame.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +10,10 @@
 #include <iostream>
 #include <string>
 
-#include "cpu_features.h"
 #include "ebcdic_dll.h"
 #include "host_strings.h"
 #include "standin_controls.h"
-#include "zero_search.h"
+#include "kernels.h"
 
 namespace {
 
@@ -67,8 +66,8 @@ TEST(StackAlignment, ExportsConvertWithTheStackAtAnyAlignment) {
                                     {Exports().ebcdic_to_ascii, &EbcdicToAsciiTable}};
     for (const unsigned alignment : kAlignments) {
         for (const Direction& direction : directions) {
-            // From 32 bytes on, TranslateBytes takes the AVX2 kernel where the
-            // CPU has it; each length takes another path through it.
+            // Each length takes another path through the exports and the
+            // chosen kernels: the text start alone, whole blocks, a tail.
             for (const std::size_t length : {15u, 16u, 31u, 32u, 33u, 100u, 4095u, 65536u}) {
                 SCOPED_TRACE(testing::Message() << "stack at " << alignment << " mod 16, length " << length);
                 StandinReset();
@@ -85,19 +84,66 @@ TEST(StackAlignment, ExportsConvertWithTheStackAtAnyAlignment) {
         }
     }
     StandinReset();
-    std::cout << "exports entered with the stack at 4, 8, 12 and 0 mod 16; AVX2 "
-              << (CpuHasAvx2() ? "on this CPU" : "not on this CPU") << "\n";
+    std::cout << "exports entered with the stack at 4, 8, 12 and 0 mod 16; chosen kernels: "
+              << ChosenTranslationKernel().name << " translation, " << ChosenTextStartKernel().name
+              << " text start, " << ChosenZeroSearchKernel().name << " zero search\n";
 }
 
-TEST(StackAlignment, ZeroSearchCountsWithTheStackAtAnyAlignment) {
-    if (!CpuHasAvx2()) GTEST_SKIP() << "this CPU has no AVX2: the AVX2 search is not run";
-    for (const unsigned alignment : kAlignments) {
-        for (const std::size_t length : {0u, 31u, 200u, 5000u}) {
-            const std::string text = Text(length);
-            const Call call = CallWithStackAt(
-                alignment, reinterpret_cast<const void*>(CountBytesBeforeZeroAvx2), text.c_str(), nullptr);
-            ASSERT_EQ(call.entry_stack % 16, alignment);
-            EXPECT_EQ(call.result, static_cast<std::int32_t>(length)) << "stack at " << alignment;
+// Each translation kernel this CPU supports, called through its cdecl
+// wrapper below.
+TranslationKernel g_kernel = nullptr;
+struct KernelCall {
+    const unsigned char* source;
+    unsigned char* destination;
+    std::int32_t count;
+};
+extern "C" std::int32_t RunKernel(const KernelCall* call, const void*) {
+    g_kernel(AsciiToEbcdicTable, call->source, call->destination, call->count);
+    return 1;
+}
+
+TEST(StackAlignment, TranslationKernelsWithTheStackAtAnyAlignment) {
+    for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
+        if (!kernel.supported()) {
+            std::cout << "kernel " << kernel.name << " skipped: this CPU does not support it\n";
+            continue;
+        }
+        g_kernel = kernel.run;
+        for (const unsigned alignment : kAlignments) {
+            for (const std::size_t length : {1u, 63u, 64u, 200u, 5000u}) {
+                const std::string text = Text(length);
+                std::string out(length, '\0');
+                const KernelCall request{reinterpret_cast<const unsigned char*>(text.data()),
+                                         reinterpret_cast<unsigned char*>(out.data()),
+                                         static_cast<std::int32_t>(length)};
+                const Call call =
+                    CallWithStackAt(alignment, reinterpret_cast<const void*>(RunKernel), &request, nullptr);
+                ASSERT_EQ(call.entry_stack % 16, alignment);
+                for (std::size_t i = 0; i < length; ++i) {
+                    ASSERT_EQ(static_cast<unsigned char>(out[i]),
+                              AsciiToEbcdicTable[static_cast<unsigned char>(text[i])])
+                        << kernel.name << ", stack at " << alignment << ", byte " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(StackAlignment, ZeroSearchesCountWithTheStackAtAnyAlignment) {
+    for (const KernelEntry<ZeroSearchKernel>& search : ZeroSearchKernels()) {
+        if (!search.supported()) {
+            std::cout << "zero search " << search.name << " skipped: this CPU does not support it\n";
+            continue;
+        }
+        for (const unsigned alignment : kAlignments) {
+            for (const std::size_t length : {0u, 31u, 200u, 5000u}) {
+                const std::string text = Text(length);
+                const Call call = CallWithStackAt(alignment, reinterpret_cast<const void*>(search.run),
+                                                  text.c_str(), nullptr);
+                ASSERT_EQ(call.entry_stack % 16, alignment);
+                EXPECT_EQ(call.result, static_cast<std::int32_t>(length))
+                    << search.name << ", stack at " << alignment;
+            }
         }
     }
 }

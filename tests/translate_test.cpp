@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cpuid.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,7 +14,8 @@
 #include "guarded_memory.h"
 #include "per_kernel_test.h"
 #include "reference_grids.h"
-#include "translate_kernels.h"
+#include "cpu_features.h"
+#include "kernels.h"
 
 namespace {
 
@@ -54,93 +54,20 @@ TEST(TranslationTables, EbcdicToAsciiMatchesReference) {
     ExpectTableMatches(EbcdicToAsciiTable, kEbcdicToAsciiGrid);
 }
 
-struct KernelCase {
-    const char* name;
-    TranslationKernel kernel;
-    bool needs_avx2;
-};
+// Every translation kernel, then TranslateBytes: the tests below run once
+// for each, so that each kernel is tested on any CPU that can run it.
+const auto kKernels =
+    KernelsAndPublicFunction(TranslationKernels(), "TranslateBytes", TranslationKernel{TranslateBytes});
 
-// TranslateBytes and each kernel behind it: the tests below run once for
-// each, so that the scalar kernel is tested on a CPU with AVX2 too.
-const KernelCase kKernels[] = {
-    {"Scalar", TranslateBytesScalar, false},
-    {"Avx2", TranslateBytesAvx2, true},
-    {"TranslateBytes", TranslateBytes, false},
-};
-
-class Kernel : public PerKernel<KernelCase> {
+class Kernel : public PerKernel<TranslationKernel> {
   protected:
     void Translate(const TranslationTable& table, const unsigned char* source,
                    unsigned char* destination, std::int32_t count) const {
-        GetParam().kernel(table, source, destination, count);
+        GetParam().run(table, source, destination, count);
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(TranslateBytes, Kernel, testing::ValuesIn(kKernels), CaseName<KernelCase>);
-
-struct ByteCase {
-    const TranslationTable* table;
-    unsigned char from;
-    unsigned char to;
-};
-
-// Bytes whose mapping callers depend on: blanks and newlines, the places
-// where this mapping leaves code page 500, and the upper half.
-TEST_P(Kernel, TranslatesTellingBytes) {
-    const ByteCase cases[] = {
-        {&AsciiToEbcdicTable, 0x20, 0x40}, {&AsciiToEbcdicTable, 0x0A, 0x25},
-        {&AsciiToEbcdicTable, 0x09, 0x05}, {&AsciiToEbcdicTable, 0x7F, 0x07},
-        {&AsciiToEbcdicTable, 0x21, 0x4F}, {&AsciiToEbcdicTable, 0x7C, 0x6A},
-        {&AsciiToEbcdicTable, 0x9F, 0xE1}, {&AsciiToEbcdicTable, 0xA0, 0x41},
-        {&AsciiToEbcdicTable, 0xA9, 0x51}, {&AsciiToEbcdicTable, 0xFF, 0xFF},
-        {&EbcdicToAsciiTable, 0x15, 0x85}, {&EbcdicToAsciiTable, 0x25, 0x0A},
-        {&EbcdicToAsciiTable, 0x41, 0xA0}, {&EbcdicToAsciiTable, 0xE1, 0x9F},
-        {&EbcdicToAsciiTable, 0xFF, 0xFF}, {&EbcdicToAsciiTable, 0x00, 0x00},
-    };
-    for (const ByteCase& c : cases) {
-        unsigned char out = 0x5A;
-        Translate(*c.table, &c.from, &out, 1);
-        EXPECT_EQ(out, c.to) << "byte 0x" << std::hex << int{c.from};
-    }
-}
-
-// Bytes of 0x80 and above held in plain (signed) char must index entries
-// 128..255, never a negative offset.
-TEST_P(Kernel, IndexesHighBytesFromSignedChars) {
-    std::vector<char> text(256);
-    for (int i = 0; i < 256; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>(i);
-    std::vector<unsigned char> out(256);
-    Translate(AsciiToEbcdicTable, reinterpret_cast<const unsigned char*>(text.data()), out.data(),
-              256);
-    for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ(out[static_cast<std::size_t>(i)], AsciiToEbcdicTable[i]) << "byte " << i;
-    }
-}
-
-TEST_P(Kernel, WritesExactlyCountBytes) {
-    for (const std::int32_t count : {-5, -1, 0, 1, 7}) {
-        const unsigned char source[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
-        std::array<unsigned char, 9> out;
-        out.fill(0xEE);
-        Translate(AsciiToEbcdicTable, source, out.data(), count);
-        for (std::int32_t i = 0; i < 9; ++i) {
-            const unsigned char expected =
-                i < count ? AsciiToEbcdicTable[source[i]] : static_cast<unsigned char>(0xEE);
-            EXPECT_EQ(out[static_cast<std::size_t>(i)], expected)
-                << "count " << count << " position " << i;
-        }
-    }
-}
-
-TEST_P(Kernel, TranslatesInPlaceAndBack) {
-    std::vector<unsigned char> bytes(256);
-    for (int i = 0; i < 256; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
-    const auto original = bytes;
-    Translate(EbcdicToAsciiTable, bytes.data(), bytes.data(), 256);
-    EXPECT_NE(bytes, original);
-    Translate(AsciiToEbcdicTable, bytes.data(), bytes.data(), 256);
-    EXPECT_EQ(bytes, original);
-}
+INSTANTIATE_TEST_SUITE_P(TranslateBytes, Kernel, testing::ValuesIn(kKernels), KernelName<TranslationKernel>);
 
 // Where a test puts its buffers: each ends right before an inaccessible page
 // and has bytes before it that must stay as they are, or begins right after
@@ -196,15 +123,19 @@ testing::AssertionResult SameBytes(const unsigned char* actual, const std::vecto
     return testing::AssertionSuccess();
 }
 
+// Counts of zero or less write nothing: the margins and the destination's
+// own bytes show any write.
 std::vector<std::int32_t> TestedCounts() {
-    std::vector<std::int32_t> counts;
+    std::vector<std::int32_t> counts = {INT32_MIN, -64, -1};
     for (std::int32_t count = 0; count <= 300; ++count) counts.push_back(count);
     for (const std::int32_t count : {4096, 65536 + 7, (1 << 20) + 13}) counts.push_back(count);
     return counts;
 }
 
-// Every count from 0 to 300 and a few large ones, both tables, against the
-// plain loop; an access outside either buffer faults or shows in a margin.
+// Every count from 0 to 300, a few large ones and a few negative ones, both
+// tables, against the plain loop; an access outside either buffer faults or
+// shows in a margin. A vector kernel's loads past the end of a buffer that
+// ends at an inaccessible page, even masked-off lanes, would fault here.
 TEST_P(Kernel, MatchesThePlainLoopRightUpToTheBuffersEdges) {
     const Placement placements[] = {
         {"separate, ending at a guard page", false, false},
@@ -218,10 +149,17 @@ TEST_P(Kernel, MatchesThePlainLoopRightUpToTheBuffersEdges) {
             for (const TranslationTable* table : tables) {
                 SCOPED_TRACE(testing::Message() << placement.name << ", count " << count
                                                 << (table == &AsciiToEbcdicTable ? ", to EBCDIC" : ", to ASCII"));
-                const auto n = static_cast<std::size_t>(count);
+                const auto n = static_cast<std::size_t>(std::max(count, 0));
                 std::vector<unsigned char> original(n);
                 std::mt19937 random(static_cast<unsigned>(count));
                 for (unsigned char& b : original) b = static_cast<unsigned char>(random());
+                // From 256 bytes on, the first 256 are every byte value once, in
+                // random order: each entry of the table, the upper half too
+                // (never a negative index), through each lane.
+                if (n >= 256) {
+                    std::iota(original.begin(), original.begin() + 256, 0);
+                    std::shuffle(original.begin(), original.begin() + 256, random);
+                }
                 std::vector<unsigned char> expected(n);
                 for (std::size_t i = 0; i < n; ++i) expected[i] = (*table)[original[i]];
 
@@ -253,22 +191,13 @@ TEST_P(Kernel, MatchesThePlainLoopRightUpToTheBuffersEdges) {
     }
 }
 
-struct TextStartCase {
-    const char* name;
-    TextStartKernel kernel;
-    bool needs_avx2;
-};
+const auto kTextStartKernels = KernelsAndPublicFunction(TextStartKernels(), "TranslateTextStart",
+                                                        TextStartKernel{TranslateTextStart});
 
-const TextStartCase kTextStartKernels[] = {
-    {"Scalar", TranslateTextStartScalar, false},
-    {"Avx2", TranslateTextStartAvx2, true},
-    {"TranslateTextStart", TranslateTextStart, false},
-};
-
-using TextStart = PerKernel<TextStartCase>;
+using TextStart = PerKernel<TextStartKernel>;
 
 INSTANTIATE_TEST_SUITE_P(TranslateTextStart, TextStart, testing::ValuesIn(kTextStartKernels),
-                         CaseName<TextStartCase>);
+                         KernelName<TextStartKernel>);
 
 // Texts of 0 to 40 bytes before their zero byte, ending right before an
 // inaccessible page (so that the 32 bytes from their start cross into it for
@@ -287,7 +216,7 @@ TEST_P(TextStart, TranslatesUpToTheZeroByteOrThirtyTwoBytes) {
             auto* destination = reinterpret_cast<unsigned char*>(destination_block.data);
             std::memset(destination, kUntouched, kTextStartBytes);
 
-            const std::size_t returned = GetParam().kernel(AsciiToEbcdicTable, text, destination);
+            const std::size_t returned = GetParam().run(AsciiToEbcdicTable, text, destination);
 
             const std::size_t translated = std::min(length + 1, kTextStartBytes);
             EXPECT_EQ(returned, length < kTextStartBytes ? length + 1 : 0);
@@ -301,31 +230,42 @@ TEST_P(TextStart, TranslatesUpToTheZeroByteOrThirtyTwoBytes) {
     }
 }
 
-// AVX2 as CPUID and XGETBV report it, read here without the library: the CPU
-// has AVX2 (leaf 7, EBX bit 5) and AVX with XSAVE enabled by the system
-// (leaf 1, ECX bits 28 and 27), and the system saves the SSE and AVX
-// registers (XCR0 bits 1 and 2).
-bool CpuidReportsAvx2() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
-    unsigned xcr0 = 0, xcr0_high = 0;
-    asm volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
-    if ((xcr0 & 6) != 6) return false;
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+// The CPU tests against GCC's own reading of CPUID and XGETBV, which also
+// counts an instruction set only where the system saves its registers.
+TEST(Dispatch, CpuTestsAgreeWithTheCompilersOwn) {
+    __builtin_cpu_init();
+    EXPECT_EQ(CpuHasAvx2(), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(CpuHasAvx512Bw(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
+    EXPECT_EQ(CpuHasAvx512Vbmi(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                      __builtin_cpu_supports("avx512vl") &&
+                                      __builtin_cpu_supports("avx512vbmi"));
 }
 
-// On Windows this runs under Wine with the code that ebcdic.dll links, so
-// that it shows which kernel the DLL's exports run.
-TEST(Dispatch, RunsTheAvx2KernelExactlyWhereTheCpuAndSystemHaveAvx2) {
-    const bool avx2 = CpuidReportsAvx2();
-    EXPECT_EQ(CpuHasAvx2(), avx2);
-    for (const std::int32_t count : {32, 300, 4096, 1 << 20}) {
-        EXPECT_EQ(ChosenKernel(count), avx2 ? TranslateBytesAvx2 : TranslateBytesScalar)
-            << "count " << count;
+// The chosen kernel of each family is the last one of its list that this CPU
+// supports, and the public function runs it. On Windows this runs under Wine
+// with the code that ebcdic.dll links, so that it shows what the DLL's
+// exports run.
+template <typename Function>
+void ExpectLastSupportedChosen(const char* family, std::span<const KernelEntry<Function>> kernels,
+                               const KernelEntry<Function>& chosen) {
+    const KernelEntry<Function>* last = nullptr;
+    std::cout << family << ":";
+    for (const KernelEntry<Function>& kernel : kernels) {
+        const bool supported = kernel.supported();
+        if (supported) last = &kernel;
+        std::cout << " " << kernel.name << (supported ? "" : " (skipped: not on this CPU)");
     }
-    std::cout << "CPUID and XGETBV report " << (avx2 ? "" : "no ") << "AVX2; TranslateBytes runs the "
-              << (ChosenKernel(4096) == TranslateBytesAvx2 ? "AVX2" : "scalar")
-              << " kernel for 4096 bytes\n";
+    std::cout << "; chosen: " << chosen.name << "\n";
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(&chosen, last) << family;
+}
+
+TEST(Dispatch, ChoosesTheLastSupportedKernelOfEachList) {
+    ExpectLastSupportedChosen("translation", TranslationKernels(), ChosenTranslationKernel());
+    ExpectLastSupportedChosen("text start", TextStartKernels(), ChosenTextStartKernel());
+    ExpectLastSupportedChosen("zero search", ZeroSearchKernels(), ChosenZeroSearchKernel());
+    EXPECT_STREQ(TranslationKernels().front().name, "scalar");
+    EXPECT_TRUE(TranslationKernels().front().supported());
 }
 
 }  // namespace

@@ -13,23 +13,12 @@
 
 namespace {
 
-struct SearchCase {
-    const char* name;
-    std::size_t (*count)(const char* text);
-    bool needs_avx2;
-};
+const auto kSearches = KernelsAndPublicFunction(ZeroSearchKernels(), "CountBytesBeforeZero",
+                                                ZeroSearchKernel{CountBytesBeforeZero});
 
-const SearchCase kSearches[] = {
-    {"Avx2", CountBytesBeforeZeroAvx2, true},
-    {"CountBytesBeforeZero", CountBytesBeforeZero, false},
-};
+using ZeroSearch = PerKernel<ZeroSearchKernel>;
 
-class ZeroSearch : public PerKernel<SearchCase> {
-  protected:
-    std::size_t Count(const char* text) const { return GetParam().count(text); }
-};
-
-INSTANTIATE_TEST_SUITE_P(ZeroSearch, ZeroSearch, testing::ValuesIn(kSearches), CaseName<SearchCase>);
+INSTANTIATE_TEST_SUITE_P(ZeroSearch, ZeroSearch, testing::ValuesIn(kSearches), KernelName<ZeroSearchKernel>);
 
 // Non-zero string bytes of both halves, so that no signed comparison slips
 // through.
@@ -38,56 +27,81 @@ void FillString(char* text, std::size_t length) {
     text[length] = 0;
 }
 
-constexpr std::size_t kLongest = 300;
+constexpr std::size_t kLongest = 600;
+// Offsets from a 64-byte boundary or from a page: every position within the
+// widest block.
+constexpr std::size_t kOffsets = 64;
 
-// Zero bytes right before the string and a zero byte after the terminator:
-// the search must ignore the ones before and stop at the first.
-TEST_P(ZeroSearch, CountsEveryLengthAtEveryAlignment) {
-    std::vector<char> storage(64 + 64 + kLongest + 64);
-    auto* aligned = storage.data() + (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64);
-    for (std::size_t offset = 0; offset < 64; ++offset) {
-        for (std::size_t length = 0; length <= kLongest; ++length) {
-            std::memset(storage.data(), 0, storage.size());
-            char* text = aligned + offset;
-            FillString(text, length);
-            text[length + 1] = 'x';
-            ASSERT_EQ(Count(text), length) << "offset " << offset << " from a 64-byte boundary";
-        }
+// Where a string lies, and what is around it.
+enum class Storage {
+    // Zero bytes right before it and a non-zero byte after its zero byte:
+    // the search must ignore the ones before and stop at the first.
+    kBetweenZeros,
+    // Heap storage of exactly its size: AddressSanitizer would report the
+    // search's reads past it if it checked them.
+    kExactHeap,
+    // Its zero byte is the last byte before an inaccessible page: any read
+    // past the zero byte's block faults.
+    kEndingAtGuard,
+    // It begins a few bytes after an inaccessible page: any read before the
+    // block that holds text[0] faults.
+    kStartingAfterGuard,
+};
+
+struct Placement {
+    const char* name;
+    Storage storage;
+    std::size_t offsets;  // the offsets tried, from 0
+};
+
+// Lays out the string of `length` at `offset` as `storage` says and counts it.
+std::size_t CountPlaced(ZeroSearchKernel count, Storage storage, std::size_t offset, std::size_t length) {
+    switch (storage) {
+    case Storage::kBetweenZeros: {
+        std::vector<char> area(2 * kOffsets + kLongest + 64, 0);
+        char* text = area.data() + (kOffsets - reinterpret_cast<std::uintptr_t>(area.data()) % kOffsets) + offset;
+        FillString(text, length);
+        text[length + 1] = 'x';
+        return count(text);
     }
-}
-
-// Heap strings of exactly their size: AddressSanitizer would report the
-// search's reads past them if it checked them.
-TEST_P(ZeroSearch, CountsStringsOfExactlyTheirSize) {
-    for (std::size_t length = 0; length <= 100; ++length) {
+    case Storage::kExactHeap: {
         const auto text = std::make_unique<char[]>(length + 1);
         FillString(text.get(), length);
-        ASSERT_EQ(Count(text.get()), length);
+        return count(text.get());
     }
-}
-
-// The zero byte is the last byte before an inaccessible page: any read past
-// its block faults.
-TEST_P(ZeroSearch, StopsAtTheLastByteBeforeAnInaccessiblePage) {
-    for (std::size_t length = 0; length <= kLongest; ++length) {
+    case Storage::kEndingAtGuard: {
         const GuardedBlock block = AllocateGuarded(length + 1);
         FillString(block.data, length);
-        EXPECT_EQ(Count(block.data), length);
+        const std::size_t counted = count(block.data);
         ReleaseGuarded(block);
+        return counted;
     }
+    case Storage::kStartingAfterGuard: {
+        const GuardedBlock block = AllocateAfterGuard(offset + length + 1);
+        FillString(block.data + offset, length);
+        const std::size_t counted = count(block.data + offset);
+        ReleaseGuarded(block);
+        return counted;
+    }
+    }
+    return 0;
 }
 
-// The string begins right after an inaccessible page, or a few bytes past
-// it: any read before the block that holds text[0] faults.
-TEST_P(ZeroSearch, StartsRightAfterAnInaccessiblePage) {
-    const GuardedBlock block = AllocateAfterGuard(64 + kLongest + 1);
-    for (std::size_t offset = 0; offset < 64; ++offset) {
-        for (std::size_t length = 0; length <= kLongest; ++length) {
-            FillString(block.data + offset, length);
-            ASSERT_EQ(Count(block.data + offset), length) << "offset " << offset << " from the page";
+TEST_P(ZeroSearch, CountsEveryLengthWhereverTheStringLies) {
+    const Placement placements[] = {
+        {"between zero bytes", Storage::kBetweenZeros, kOffsets},
+        {"in heap storage of its size", Storage::kExactHeap, 1},
+        {"ending at an inaccessible page", Storage::kEndingAtGuard, 1},
+        {"starting after an inaccessible page", Storage::kStartingAfterGuard, kOffsets},
+    };
+    for (const Placement& placement : placements) {
+        for (std::size_t offset = 0; offset < placement.offsets; ++offset) {
+            for (std::size_t length = 0; length <= kLongest; ++length) {
+                ASSERT_EQ(CountPlaced(GetParam().run, placement.storage, offset, length), length)
+                    << placement.name << ", offset " << offset;
+            }
         }
     }
-    ReleaseGuarded(block);
 }
 
 }  // namespace

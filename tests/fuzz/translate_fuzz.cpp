@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
-#include "translate_kernels.h"
+#include "kernels.h"
 
 namespace {
 
@@ -19,10 +20,21 @@ void Check(bool condition, const char* what) {
     }
 }
 
-struct NamedKernel {
-    const char* name;
-    TranslationKernel kernel;
-};
+// The kernels this CPU supports, then TranslateBytes; each one it does not
+// support is named once, on the first input.
+std::vector<KernelEntry<TranslationKernel>> RunnableKernels() {
+    std::vector<KernelEntry<TranslationKernel>> runnable;
+    for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
+        if (kernel.supported()) {
+            runnable.push_back(kernel);
+        } else {
+            std::fprintf(stderr, "translate fuzz: kernel %s skipped: this CPU does not support it\n",
+                         kernel.name);
+        }
+    }
+    runnable.push_back({"TranslateBytes", TranslateBytes, nullptr});
+    return runnable;
+}
 
 // Exact sizes, so that AddressSanitizer sees any access past the end.
 std::unique_ptr<unsigned char[]> Buffer(std::size_t size) {
@@ -34,23 +46,17 @@ void Differential(const TranslationTable& table, const unsigned char* data, std:
     const auto expected = Buffer(n);
     for (std::size_t i = 0; i < n; ++i) expected[i] = table[data[i]];
 
-    static const bool avx2 = CpuHasAvx2();
-    const NamedKernel kernels[] = {
-        {"scalar", TranslateBytesScalar},
-        {"AVX2", avx2 ? TranslateBytesAvx2 : nullptr},
-        {"TranslateBytes", TranslateBytes},
-    };
-    for (const NamedKernel& k : kernels) {
-        if (k.kernel == nullptr) continue;
+    static const std::vector<KernelEntry<TranslationKernel>> kernels = RunnableKernels();
+    for (const KernelEntry<TranslationKernel>& k : kernels) {
         const auto separate = Buffer(n);
-        k.kernel(table, data, separate.get(), size);
+        k.run(table, data, separate.get(), size);
         if (n != 0 && std::memcmp(separate.get(), expected.get(), n) != 0) {
             std::fprintf(stderr, "translate fuzz: %s kernel\n", k.name);
             Check(false, "a separate buffer differs from the plain loop");
         }
         const auto in_place = Buffer(n);
         if (n != 0) std::memcpy(in_place.get(), data, n);
-        k.kernel(table, in_place.get(), in_place.get(), size);
+        k.run(table, in_place.get(), in_place.get(), size);
         if (n != 0 && std::memcmp(in_place.get(), expected.get(), n) != 0) {
             std::fprintf(stderr, "translate fuzz: %s kernel\n", k.name);
             Check(false, "in place differs from the plain loop");

@@ -1,0 +1,66 @@
+// The lists of kernels and the choice among them for this CPU, and the
+// three functions that run the chosen kernels.
+#include <cstring>
+
+#include "cpu_features.h"
+#include "kernels.h"
+#include "zero_search.h"
+
+namespace {
+
+bool Everywhere() { return true; }
+
+constexpr KernelEntry<TranslationKernel> kTranslationKernels[] = {
+    {"scalar", TranslateBytesScalar, Everywhere},
+    {"avx2", TranslateBytesAvx2, CpuHasAvx2},
+};
+
+constexpr KernelEntry<TextStartKernel> kTextStartKernels[] = {
+    {"scalar", TranslateTextStartScalar, Everywhere},
+    {"avx2", TranslateTextStartAvx2, CpuHasAvx2},
+};
+
+constexpr KernelEntry<ZeroSearchKernel> kZeroSearchKernels[] = {
+    {"strlen", CountBytesBeforeZeroStrlen, Everywhere},
+    {"avx2", CountBytesBeforeZeroAvx2, CpuHasAvx2},
+};
+
+// The index of the last kernel this CPU supports.
+template <typename Function, std::size_t N>
+std::size_t Choose(const KernelEntry<Function> (&kernels)[N]) {
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (kernels[i].supported()) chosen = i;
+    }
+    return chosen;
+}
+
+// Set when the program or the DLL is loaded. Until then they read 0, the
+// kernels that run on every CPU.
+const std::size_t kTranslation = Choose(kTranslationKernels);
+const std::size_t kTextStart = Choose(kTextStartKernels);
+const std::size_t kZeroSearch = Choose(kZeroSearchKernels);
+
+}  // namespace
+
+std::span<const KernelEntry<TranslationKernel>> TranslationKernels() { return kTranslationKernels; }
+std::span<const KernelEntry<TextStartKernel>> TextStartKernels() { return kTextStartKernels; }
+std::span<const KernelEntry<ZeroSearchKernel>> ZeroSearchKernels() { return kZeroSearchKernels; }
+
+const KernelEntry<TranslationKernel>& ChosenTranslationKernel() { return kTranslationKernels[kTranslation]; }
+const KernelEntry<TextStartKernel>& ChosenTextStartKernel() { return kTextStartKernels[kTextStart]; }
+const KernelEntry<ZeroSearchKernel>& ChosenZeroSearchKernel() { return kZeroSearchKernels[kZeroSearch]; }
+
+void TranslateBytes(const TranslationTable& table, const unsigned char* source,
+                    unsigned char* destination, std::int32_t count) {
+    kTranslationKernels[kTranslation].run(table, source, destination, count);
+}
+
+std::size_t TranslateTextStart(const TranslationTable& table, const unsigned char* text,
+                               unsigned char* destination) {
+    return kTextStartKernels[kTextStart].run(table, text, destination);
+}
+
+std::size_t CountBytesBeforeZeroStrlen(const char* text) { return std::strlen(text); }
+
+std::size_t CountBytesBeforeZero(const char* text) { return kZeroSearchKernels[kZeroSearch].run(text); }
