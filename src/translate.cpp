@@ -86,12 +86,12 @@ void TranslateBytesScalar(const TranslationTable& table, const unsigned char* so
     ScalarLoop(table, source, destination, count);
 }
 
-std::size_t TranslateTextStartScalar(const TranslationTable& table, const unsigned char* text,
-                                     unsigned char* destination) {
+TextStart TranslateTextStartScalar(const TranslationTable& table, const unsigned char* text,
+                                   unsigned char* destination, std::size_t) {
     for (std::size_t i = 0; i < kTextStartBytes; ++i) {
         const unsigned char byte = text[i];
         destination[i] = table[byte];
-        if (byte == 0) return i + 1;
+        if (byte == 0) return {i + 1, i + 1};
     }
-    return 0;
+    return {0, kTextStartBytes};
 }

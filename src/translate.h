@@ -21,16 +21,23 @@ extern const TranslationTable EbcdicToAsciiTable;
 void TranslateBytes(const TranslationTable& table, const unsigned char* source,
                     unsigned char* destination, std::int32_t count);
 
-// The start of a zero-terminated text that TranslateTextStart takes on.
+// The start of a zero-terminated text that TranslateTextStart takes on at
+// the least.
 inline constexpr std::size_t kTextStartBytes = 32;
 
-// Translates `text` up to and including its zero byte, or its first
-// kTextStartBytes bytes when they hold no zero byte, into `destination`,
-// which has room for kTextStartBytes bytes (all of which may be written).
-// Returns the length translated with the zero byte, or 0 when the first
-// kTextStartBytes bytes hold no zero byte; they are all translated then.
-// With AVX2 it reads those bytes at once when they lie in one page, past
-// the zero byte perhaps but never into a page that holds no byte of the
-// text; otherwise it reads up to the zero byte only.
-std::size_t TranslateTextStart(const TranslationTable& table, const unsigned char* text,
-                               unsigned char* destination);
+// How far TranslateTextStart got: the text's length with its zero byte, or
+// 0 when the zero byte lies beyond the `translated` bytes.
+struct TextStart {
+    std::size_t length;
+    std::size_t translated;
+};
+
+// Translates `text` up to and including its zero byte into `destination`,
+// or, when the zero byte lies further, its first `translated` bytes: from
+// kTextStartBytes to `capacity`, as far as the kernel goes in one pass.
+// `destination` has room for `capacity` bytes, at least kTextStartBytes,
+// any of which may be written. The vector kernels read whole blocks that
+// hold a byte of the text, past the zero byte perhaps but never into a page
+// that holds no byte of it; the scalar kernel reads up to the zero byte.
+TextStart TranslateTextStart(const TranslationTable& table, const unsigned char* text,
+                             unsigned char* destination, std::size_t capacity);

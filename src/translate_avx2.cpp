@@ -147,13 +147,14 @@ EBCDIC_AVX2 void TranslateBytesAvx2(const TranslationTable& table, const unsigne
 
 // The bytes after the zero byte within the 32 are read on purpose, as C
 // libraries' strlen reads them, so AddressSanitizer must not check the load.
-__attribute__((target("avx2"), no_sanitize("address"))) std::size_t TranslateTextStartAvx2(
-    const TranslationTable& table, const unsigned char* text, unsigned char* destination) {
+__attribute__((target("avx2"), no_sanitize("address"))) TextStart TranslateTextStartAvx2(
+    const TranslationTable& table, const unsigned char* text, unsigned char* destination,
+    std::size_t capacity) {
     // Pages are 4 KiB or larger: 32 bytes that start at most 4064 bytes into
     // a 4 KiB block lie in one page.
     constexpr std::uintptr_t kPage = 4096;
     if ((reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) > kPage - kTextStartBytes) {
-        return TranslateTextStartScalar(table, text, destination);
+        return TranslateTextStartScalar(table, text, destination, capacity);
     }
     // The load itself, not Load32: GCC does not inline a function checked by
     // AddressSanitizer into one that is exempt, and would check it there.
@@ -161,5 +162,7 @@ __attribute__((target("avx2"), no_sanitize("address"))) std::size_t TranslateTex
     Store32(destination, Lookup(table, bytes));
     const auto zeros = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
-    return zeros == 0 ? 0 : static_cast<std::size_t>(__builtin_ctz(zeros)) + 1;
+    if (zeros == 0) return {0, kTextStartBytes};
+    const std::size_t length = static_cast<std::size_t>(__builtin_ctz(zeros)) + 1;
+    return {length, length};
 }

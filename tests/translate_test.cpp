@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guarded_buffers.h"
 #include "guarded_memory.h"
 #include "per_kernel_test.h"
 #include "reference_grids.h"
@@ -78,50 +79,6 @@ struct Placement {
     bool in_place;
     bool after_guard;
 };
-
-constexpr std::size_t kMargin = 64;
-constexpr unsigned char kUntouched = 0xA5;
-
-// `count` bytes in a block of their own, with kMargin bytes of kUntouched on
-// the side away from the inaccessible page.
-struct GuardedBuffer {
-    GuardedBlock block;
-    unsigned char* bytes;
-};
-
-GuardedBuffer MakeBuffer(std::size_t count, bool after_guard) {
-    const GuardedBlock block =
-        after_guard ? AllocateAfterGuard(count + kMargin) : AllocateGuarded(count + kMargin);
-    auto* start = reinterpret_cast<unsigned char*>(block.data);
-    std::memset(start, kUntouched, count + kMargin);
-    return {block, after_guard ? start : start + kMargin};
-}
-
-// The margin around `buffer` still holds kUntouched.
-testing::AssertionResult MarginUntouched(const GuardedBuffer& buffer, std::size_t count,
-                                         bool after_guard) {
-    const unsigned char* margin = after_guard ? buffer.bytes + count : buffer.bytes - kMargin;
-    for (std::size_t i = 0; i < kMargin; ++i) {
-        if (margin[i] != kUntouched) {
-            return testing::AssertionFailure()
-                   << "byte " << i << " of the margin " << (after_guard ? "after" : "before")
-                   << " the buffer was written";
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
-testing::AssertionResult SameBytes(const unsigned char* actual, const std::vector<unsigned char>& expected) {
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (actual[i] != expected[i]) {
-            std::ostringstream difference;
-            difference << "byte " << i << " is 0x" << std::hex << int{actual[i]}
-                       << ", the plain loop gives 0x" << int{expected[i]};
-            return testing::AssertionFailure() << difference.str();
-        }
-    }
-    return testing::AssertionSuccess();
-}
 
 // Counts of zero or less write nothing: the margins and the destination's
 // own bytes show any write.
@@ -194,38 +151,53 @@ TEST_P(Kernel, MatchesThePlainLoopRightUpToTheBuffersEdges) {
 const auto kTextStartKernels = KernelsAndPublicFunction(TextStartKernels(), "TranslateTextStart",
                                                         TextStartKernel{TranslateTextStart});
 
-using TextStart = PerKernel<TextStartKernel>;
+using StartOfText = PerKernel<TextStartKernel>;
 
-INSTANTIATE_TEST_SUITE_P(TranslateTextStart, TextStart, testing::ValuesIn(kTextStartKernels),
+INSTANTIATE_TEST_SUITE_P(TranslateTextStart, StartOfText, testing::ValuesIn(kTextStartKernels),
                          KernelName<TextStartKernel>);
 
-// Texts of 0 to 40 bytes before their zero byte, ending right before an
-// inaccessible page (so that the 32 bytes from their start cross into it for
-// the short ones) or starting right after one; the destination's 32 bytes end
-// at an inaccessible page too.
-TEST_P(TextStart, TranslatesUpToTheZeroByteOrThirtyTwoBytes) {
-    for (const bool after_guard : {false, true}) {
-        for (std::size_t length = 0; length <= 40; ++length) {
-            SCOPED_TRACE(testing::Message() << "length " << length << (after_guard ? ", after a guard page"
-                                                                                    : ", before a guard page"));
-            const GuardedBlock text_block = after_guard ? AllocateAfterGuard(length + 1) : AllocateGuarded(length + 1);
-            auto* text = reinterpret_cast<unsigned char*>(text_block.data);
-            for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<unsigned char>(1 + (i * 53) % 255);
-            text[length] = 0;
-            const GuardedBlock destination_block = AllocateGuarded(kTextStartBytes);
-            auto* destination = reinterpret_cast<unsigned char*>(destination_block.data);
-            std::memset(destination, kUntouched, kTextStartBytes);
+// Texts of 0 to 300 bytes before their zero byte, ending right before an
+// inaccessible page or starting a few bytes after one, so that a read of a
+// block with no byte of the text faults; the destination has exactly the
+// capacity, ends at an inaccessible page and has a margin before it.
+TEST_P(StartOfText, TranslatesUpToTheZeroByteOrAsFarAsItGoes) {
+    struct Where {
+        bool after_guard;
+        std::size_t offset;  // from the inaccessible page before the text
+    };
+    const Where places[] = {{false, 0}, {true, 0}, {true, 1}, {true, 33}, {true, 63}};
+    for (const std::size_t capacity : {kTextStartBytes, std::size_t{200}}) {
+        for (const Where& where : places) {
+            for (std::size_t length = 0; length <= 300; ++length) {
+                SCOPED_TRACE(testing::Message()
+                             << "capacity " << capacity << ", length " << length
+                             << (where.after_guard ? ", after a guard page at offset " : ", before a guard page")
+                             << (where.after_guard ? std::to_string(where.offset) : ""));
+                const GuardedBlock text_block = where.after_guard ? AllocateAfterGuard(where.offset + length + 1)
+                                                                  : AllocateGuarded(length + 1);
+                auto* text = reinterpret_cast<unsigned char*>(text_block.data) + where.offset;
+                for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<unsigned char>(1 + (i * 53) % 255);
+                text[length] = 0;
+                const GuardedBuffer destination = MakeBuffer(capacity, false);
 
-            const std::size_t returned = GetParam().run(AsciiToEbcdicTable, text, destination);
+                const TextStart got = GetParam().run(AsciiToEbcdicTable, text, destination.bytes, capacity);
 
-            const std::size_t translated = std::min(length + 1, kTextStartBytes);
-            EXPECT_EQ(returned, length < kTextStartBytes ? length + 1 : 0);
-            std::vector<unsigned char> expected(translated);
-            for (std::size_t i = 0; i < translated; ++i) expected[i] = AsciiToEbcdicTable[text[i]];
-            EXPECT_TRUE(SameBytes(destination, expected));
-            ReleaseGuarded(destination_block);
-            ReleaseGuarded(text_block);
-            if (HasFailure()) return;
+                if (got.length != 0) {
+                    EXPECT_EQ(got.length, length + 1);
+                    EXPECT_EQ(got.translated, got.length);
+                } else {
+                    EXPECT_GT(length + 1, got.translated);
+                    EXPECT_GE(got.translated, kTextStartBytes);
+                    EXPECT_LE(got.translated, capacity);
+                }
+                std::vector<unsigned char> expected(std::min(got.translated, length + 1));
+                for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = AsciiToEbcdicTable[text[i]];
+                EXPECT_TRUE(SameBytes(destination.bytes, expected));
+                EXPECT_TRUE(MarginUntouched(destination, capacity, false));
+                ReleaseGuarded(destination.block);
+                ReleaseGuarded(text_block);
+                if (HasFailure()) return;
+            }
         }
     }
 }
@@ -264,6 +236,7 @@ TEST(Dispatch, ChoosesTheLastSupportedKernelOfEachList) {
     ExpectLastSupportedChosen("translation", TranslationKernels(), ChosenTranslationKernel());
     ExpectLastSupportedChosen("text start", TextStartKernels(), ChosenTextStartKernel());
     ExpectLastSupportedChosen("zero search", ZeroSearchKernels(), ChosenZeroSearchKernel());
+    ExpectLastSupportedChosen("copy", CopyKernels(), ChosenCopyKernel());
     EXPECT_STREQ(TranslationKernels().front().name, "scalar");
     EXPECT_TRUE(TranslationKernels().front().supported());
 }

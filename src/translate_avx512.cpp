@@ -1,0 +1,110 @@
+// TranslateBytes and TranslateTextStart with AVX-512 VBMI: 64 lookups in
+// the 256-entry table at a time. vpermi2b looks up 64 bytes in 128 entries
+// held in two registers, so the whole table fits four registers. Compiled
+// for AVX-512 function by function, so that nothing else in the program
+// assumes it.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels.h"
+
+#define EBCDIC_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+namespace {
+
+// The table in four registers: entries 0-63, 64-127, 128-191, 192-255.
+struct TableRegisters {
+    __m512i t0, t1, t2, t3;
+};
+
+EBCDIC_VBMI inline TableRegisters LoadTable(const unsigned char* table) {
+    return {_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64), _mm512_loadu_si512(table + 128),
+            _mm512_loadu_si512(table + 192)};
+}
+
+// table[x] for each of the 64 bytes of x: bits 0-6 index a pair of
+// registers (bit 6 chooses within the pair), bit 7 chooses the pair.
+EBCDIC_VBMI inline __m512i Lookup(const TableRegisters& t, __m512i x) {
+    const __m512i low = _mm512_permutex2var_epi8(t.t0, x, t.t1);
+    const __m512i high = _mm512_permutex2var_epi8(t.t2, x, t.t3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+}
+
+EBCDIC_VBMI inline void TranslateBlock(const TableRegisters& t, const unsigned char* source,
+                                       unsigned char* destination) {
+    _mm512_storeu_si512(destination, Lookup(t, _mm512_loadu_si512(source)));
+}
+
+// Blocks a loop step: x86-64 has 32 vector registers, 32-bit x86 eight,
+// which the table and one block's three values nearly fill.
+constexpr std::size_t kBlocksAStep = sizeof(void*) == 8 ? 4 : 1;
+
+}  // namespace
+
+EBCDIC_VBMI void TranslateBytesAvx512Vbmi(const TranslationTable& table, const unsigned char* source,
+                                          unsigned char* destination, std::int32_t count) {
+    if (count <= 0) return;
+    const TableRegisters t = LoadTable(table);
+    auto n = static_cast<std::size_t>(count);
+    // Each block is read before it is written and blocks do not overlap, so
+    // that translating in place is right.
+    for (; n >= 64 * kBlocksAStep; n -= 64 * kBlocksAStep) {
+        for (std::size_t i = 0; i < kBlocksAStep; ++i) TranslateBlock(t, source + 64 * i, destination + 64 * i);
+        source += 64 * kBlocksAStep;
+        destination += 64 * kBlocksAStep;
+    }
+    for (; n >= 64; n -= 64, source += 64, destination += 64) TranslateBlock(t, source, destination);
+    if (n == 0) return;
+    // The last 1 to 63 bytes: masked-off lanes are neither read nor written,
+    // and raise no fault even where they lie in an inaccessible page.
+    const __mmask64 lanes = (__mmask64{1} << n) - 1;
+    const __m512i x = _mm512_maskz_loadu_epi8(lanes, source);
+    _mm512_mask_storeu_epi8(destination, lanes, Lookup(t, x));
+}
+
+// The lanes [from, to) of a 64-byte block, for 0 <= from <= to <= 64.
+inline __mmask64 Lanes(std::size_t from, std::size_t to) {
+    const __mmask64 below_to = to >= 64 ? ~__mmask64{0} : (__mmask64{1} << to) - 1;
+    return below_to & (~__mmask64{0} << from);
+}
+
+// The bytes of a block outside the text, before it and after its zero byte,
+// are read on purpose, as C libraries' strlen reads them, so AddressSanitizer
+// must not check the loads. Masked-off lanes of the stores are not written.
+EBCDIC_VBMI __attribute__((no_sanitize("address"))) TextStart TranslateTextStartAvx512Vbmi(
+    const TranslationTable& table, const unsigned char* text, unsigned char* destination,
+    std::size_t capacity) {
+    const TableRegisters t = LoadTable(table);
+    // Aligned blocks never straddle a page, and each one read holds a byte
+    // of the text: the first holds text[0], each further one is read only
+    // when the text has not ended before it.
+    const auto start = reinterpret_cast<std::uintptr_t>(text);
+    const std::size_t offset = start & 63;
+    const auto* block = reinterpret_cast<const unsigned char*>(start - offset);
+    // Lane i of the block at `block` is text[done + i - first].
+    std::size_t first = offset;
+    std::size_t done = 0;
+    for (;;) {
+        const __m512i x = _mm512_load_si512(block);
+        const std::size_t end = capacity - done >= 64 - first ? 64 : first + capacity - done;
+        const __mmask64 in_text = first == 0 && end == 64 ? ~__mmask64{0} : Lanes(first, end);
+        const __mmask64 zeros = _mm512_testn_epi8_mask(x, x) & in_text;
+        // Up to and including the first zero byte: the lanes below its bit
+        // and the bit itself.
+        const __mmask64 lanes = zeros == 0 ? in_text : in_text & (zeros ^ (zeros - 1));
+        // Lane i goes to destination[done + i - first]; for the first block
+        // that address lies before destination for the masked-off lanes.
+        auto* const to = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(destination) + done - first);
+        _mm512_mask_storeu_epi8(to, lanes, Lookup(t, x));
+        if (zeros != 0) {
+            const std::size_t length = done + static_cast<std::size_t>(__builtin_ctzll(zeros)) + 1 - first;
+            return {length, length};
+        }
+        done += end - first;
+        if (done == capacity) return {0, done};
+        block += 64;
+        first = 0;
+    }
+}
