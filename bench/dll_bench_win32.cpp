@@ -2,21 +2,24 @@
 // called as a host calls it, against msvcrt's strlen plus the plain loop;
 // the zero search against msvcrt's strlen; and TranslateBytes with each of
 // its kernels (the code the DLL links) against the plain loop and memcpy,
-// on text and on random bytes. Prints tables, or JSON with --json.
+// each copy kernel against memcpy, and the cost of a process heap block, on
+// text and on random bytes. Prints tables, or JSON with --json.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "bench_inputs.h"
+#include "ebcdic_dll.h"
 #include "export_functions.h"
+#include "kernels.h"
 #include "reference_loop.h"
 #include "standin_controls.h"
-#include "kernels.h"
 #include "zero_search.h"
 
 namespace {
@@ -30,6 +33,10 @@ double Now() {
 }
 
 volatile std::size_t g_sink;
+
+// The export of another build of the DLL, given with --compare, measured in
+// the same run.
+ConvertFunction g_compared = nullptr;
 
 struct Contender {
     std::string name;  // as in the report and the chart
@@ -76,8 +83,33 @@ Buffers MakeBuffers(Input input, std::size_t size) {
     return buffers;
 }
 
-// The column of a translation kernel, as in the report and the chart.
+// The columns of a translation or copy kernel, as in the report and the chart.
 std::string KernelColumn(const char* kernel) { return std::string(kernel) + " kernel"; }
+std::string CopyColumn(const char* kernel) { return std::string(kernel) + " copy"; }
+
+std::size_t TouchHeapBlock(std::size_t size) {
+    auto* block = static_cast<volatile unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size));
+    for (std::size_t i = 0; i < size; i += 4096) block[i] = 1;
+    block[size - 1] = 1;
+    HeapFree(GetProcessHeap(), 0, const_cast<unsigned char*>(block));
+    return size;
+}
+
+// Where a heap block starts to come in fresh pages: the microseconds of
+// TouchHeapBlock around the sizes where the cost jumps, best of 50.
+void PrintHeapSteps() {
+    std::printf("heap block (HeapAlloc, a byte written in each page, HeapFree), best of 50\n");
+    for (std::size_t kib = 80; kib <= 520; kib += kib < 100 ? 2 : kib < 500 ? 100 : 4) {
+        double best = 1e9;
+        for (int round = 0; round < 50; ++round) {
+            const double start = Now();
+            g_sink = TouchHeapBlock(kib * 1024);
+            best = std::min(best, Now() - start);
+        }
+        std::printf("%5u KiB %9.1f us\n", static_cast<unsigned>(kib), best * 1e6);
+    }
+    std::printf("\n");
+}
 
 std::vector<Contender> ContendersFor(Input input, const Buffers& b, std::size_t size) {
     const std::string on = std::string(" (Wine, ") + InputName(input) + ")";
@@ -85,6 +117,7 @@ std::vector<Contender> ContendersFor(Input input, const Buffers& b, std::size_t 
     static HostStringHandle handle = 0;
     std::vector<Contender> contenders = {
         {"ebcdic.dll export" + on, [&b] { Exports().ascii_to_ebcdic(b.string(), &handle); }},
+        {"other DLL's export" + on, [&b] { g_compared(b.string(), &handle); }},
         {"strlen + reference loop" + on,
          [&b] {
              const std::size_t length = std::strlen(b.string()) + 1;
@@ -103,11 +136,22 @@ std::vector<Contender> ContendersFor(Input input, const Buffers& b, std::size_t 
         {"reference loop" + on,
          [&b, size] { ReferenceLoop(AsciiToEbcdicTable, b.source.data, b.destination.data, size); }},
         {"msvcrt memcpy" + on, [&b, size] { std::memcpy(b.destination.data, b.source.data, size); }},
+        // What the export pays for its copy of a source longer than its stack
+        // buffer: a process heap block of that size, a byte written in each
+        // page, freed.
+        {"heap block" + on, [size] { g_sink = TouchHeapBlock(size); }},
     };
+    if (g_compared == nullptr) contenders.erase(contenders.begin() + 1);
     for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
         if (!kernel.supported()) continue;
         contenders.push_back({KernelColumn(kernel.name) + on, [&b, count, run = kernel.run] {
                                   run(AsciiToEbcdicTable, b.source.data, b.destination.data, count);
+                              }});
+    }
+    for (const KernelEntry<CopyKernel>& copy : CopyKernels()) {
+        if (!copy.supported()) continue;
+        contenders.push_back({CopyColumn(copy.name) + on, [&b, size, run = copy.run] {
+                                  run(b.destination.data, b.source.data, size);
                               }});
     }
     return contenders;
@@ -127,14 +171,19 @@ double RateOf(const std::vector<Series>& all, const std::string& name, std::size
 
 void PrintTable(const std::vector<Series>& all, const std::vector<std::size_t>& sizes, Input input) {
     const std::string on = std::string(" (Wine, ") + InputName(input) + ")";
-    std::vector<std::string> columns = {"ebcdic.dll export", "strlen + reference loop",
+    std::vector<std::string> columns = {"ebcdic.dll export", "other DLL's export", "strlen + reference loop",
                                         "zero search + TranslateBytes", "zero search", "msvcrt strlen",
                                         "TranslateBytes"};
+    if (g_compared == nullptr) columns.erase(columns.begin() + 1);
     for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
         if (kernel.supported()) columns.push_back(KernelColumn(kernel.name));
     }
     columns.push_back("reference loop");
+    for (const KernelEntry<CopyKernel>& copy : CopyKernels()) {
+        if (copy.supported()) columns.push_back(CopyColumn(copy.name));
+    }
     columns.push_back("msvcrt memcpy");
+    columns.push_back("heap block");
     std::printf("MB/s on %s\n%9s", InputName(input), "bytes");
     for (const std::string& column : columns) std::printf(" %*s", static_cast<int>(column.size()), column.c_str());
     std::printf(" %12s %14s\n", "export/ref", "TB/avx2");
@@ -153,13 +202,33 @@ void PrintTable(const std::vector<Series>& all, const std::vector<std::size_t>& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool json = argc > 1 && std::strcmp(argv[1], "--json") == 0;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            json = true;
+        } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+            const HMODULE other = LoadLibraryA(argv[++i]);
+            if (other == nullptr) {
+                std::fprintf(stderr, "LoadLibrary(%s) failed: %lu\n", argv[i], GetLastError());
+                return 1;
+            }
+            g_compared = AsConvertFunction(GetProcAddress(other, "AsciiToEbcdic"));
+        } else {
+            std::fprintf(stderr, "usage: ebcdic-bench-win32 [--json] [--compare OTHER.dll]\n");
+            return 2;
+        }
+    }
     StandinBehaviour behaviour{};
     behaviour.reuse_storage = 1;
     StandinSetBehaviour(&behaviour);
 
     std::vector<std::size_t> sizes;
-    for (std::size_t size = 16; size <= (16u << 20); size *= 4) sizes.push_back(size);
+    for (std::size_t size = 16; size <= (16u << 20); size *= 4) {
+        sizes.push_back(size);
+        // Around the size from which the export's heap block comes in fresh
+        // pages on every call.
+        if (size == 65536) sizes.insert(sizes.end(), {96u << 10, 128u << 10});
+    }
     std::vector<Series> all;
     for (const Input input : {Input::kText, Input::kRandom}) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -187,6 +256,7 @@ int main(int argc, char** argv) {
         std::printf("]}\n");
         return 0;
     }
+    PrintHeapSteps();
     std::printf("TranslateBytes runs the %s kernel here\n", ChosenTranslationKernel().name);
     for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
         if (!kernel.supported()) std::printf("%s skipped: this CPU does not support it\n", KernelColumn(kernel.name).c_str());

@@ -2,11 +2,11 @@
 // and store. Compiled for AVX-512 function by function.
 #include <immintrin.h>
 
+#include "avx512_lanes.h"
 #include "kernels.h"
 
-__attribute__((target("avx512f,avx512bw"))) void CopyBytesAvx512(unsigned char* destination,
-                                                                  const unsigned char* source,
-                                                                  std::size_t count) {
+EBCDIC_AVX512BW void CopyBytesAvx512(unsigned char* destination, const unsigned char* source,
+                                     std::size_t count) {
     for (; count >= 256; count -= 256, source += 256, destination += 256) {
         const __m512i a = _mm512_loadu_si512(source);
         const __m512i b = _mm512_loadu_si512(source + 64);
@@ -21,6 +21,6 @@ __attribute__((target("avx512f,avx512bw"))) void CopyBytesAvx512(unsigned char* 
         _mm512_storeu_si512(destination, _mm512_loadu_si512(source));
     }
     if (count == 0) return;
-    const __mmask64 lanes = (__mmask64{1} << count) - 1;
+    const __mmask64 lanes = LanesBelow(count);
     _mm512_mask_storeu_epi8(destination, lanes, _mm512_maskz_loadu_epi8(lanes, source));
 }

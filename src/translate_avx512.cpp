@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "avx512_lanes.h"
 #include "kernels.h"
+#include "lowest_set_bit.h"
 
 #define EBCDIC_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
@@ -59,15 +61,9 @@ EBCDIC_VBMI void TranslateBytesAvx512Vbmi(const TranslationTable& table, const u
     if (n == 0) return;
     // The last 1 to 63 bytes: masked-off lanes are neither read nor written,
     // and raise no fault even where they lie in an inaccessible page.
-    const __mmask64 lanes = (__mmask64{1} << n) - 1;
+    const __mmask64 lanes = LanesBelow(n);
     const __m512i x = _mm512_maskz_loadu_epi8(lanes, source);
     _mm512_mask_storeu_epi8(destination, lanes, Lookup(t, x));
-}
-
-// The lanes [from, to) of a 64-byte block, for 0 <= from <= to <= 64.
-inline __mmask64 Lanes(std::size_t from, std::size_t to) {
-    const __mmask64 below_to = to >= 64 ? ~__mmask64{0} : (__mmask64{1} << to) - 1;
-    return below_to & (~__mmask64{0} << from);
 }
 
 // The bytes of a block outside the text, before it and after its zero byte,
@@ -90,18 +86,18 @@ EBCDIC_VBMI __attribute__((no_sanitize("address"))) TextStart TranslateTextStart
         const __m512i x = _mm512_load_si512(block);
         const std::size_t end = capacity - done >= 64 - first ? 64 : first + capacity - done;
         const __mmask64 in_text = first == 0 && end == 64 ? ~__mmask64{0} : Lanes(first, end);
-        const __mmask64 zeros = _mm512_testn_epi8_mask(x, x) & in_text;
-        // Up to and including the first zero byte: the lanes below its bit
-        // and the bit itself.
-        const __mmask64 lanes = zeros == 0 ? in_text : in_text & (zeros ^ (zeros - 1));
+        const __mmask64 zeros = _mm512_mask_testn_epi8_mask(in_text, x, x);
         // Lane i goes to destination[done + i - first]; for the first block
         // that address lies before destination for the masked-off lanes.
         auto* const to = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(destination) + done - first);
-        _mm512_mask_storeu_epi8(to, lanes, Lookup(t, x));
         if (zeros != 0) {
-            const std::size_t length = done + static_cast<std::size_t>(__builtin_ctzll(zeros)) + 1 - first;
+            // Up to and including the first zero byte.
+            const auto zero = LowestSetBit(zeros);
+            _mm512_mask_storeu_epi8(to, Lanes(first, zero + 1), Lookup(t, x));
+            const std::size_t length = done + zero + 1 - first;
             return {length, length};
         }
+        _mm512_mask_storeu_epi8(to, in_text, Lookup(t, x));
         done += end - first;
         if (done == capacity) return {0, done};
         block += 64;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kernels.h"
+#include "lowest_set_bit.h"
 
 #define EBCDIC_ZERO_SEARCH_AVX2 __attribute__((target("avx2"), no_sanitize("address")))
 #define EBCDIC_ZERO_SEARCH_AVX512 __attribute__((target("avx512f,avx512bw"), no_sanitize("address")))
@@ -25,7 +26,7 @@ EBCDIC_ZERO_SEARCH_AVX512 inline std::uint64_t ZerosIn(const __m512i* block) {
 
 // The offset from `start` of the first zero byte in the block at `at`.
 inline std::size_t Found(std::uintptr_t start, const void* at, std::uint64_t zeros) {
-    return reinterpret_cast<std::uintptr_t>(at) - start + static_cast<std::size_t>(__builtin_ctzll(zeros));
+    return reinterpret_cast<std::uintptr_t>(at) - start + LowestSetBit(zeros);
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ EBCDIC_ZERO_SEARCH_AVX512 std::size_t CountBytesBeforeZeroAvx512Bw(const char* t
     const auto start = reinterpret_cast<std::uintptr_t>(text);
     const auto* block = reinterpret_cast<const __m512i*>(start & ~std::uintptr_t{63});
     const std::uint64_t first = ZerosIn(block) >> (start & 63);
-    if (first != 0) return static_cast<std::size_t>(__builtin_ctzll(first));
+    if (first != 0) return LowestSetBit(first);
     while ((reinterpret_cast<std::uintptr_t>(++block) & 255) != 0) {
         if (const std::uint64_t zeros = ZerosIn(block)) return Found(start, block, zeros);
     }
