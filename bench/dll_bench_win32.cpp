@@ -185,7 +185,9 @@ void PrintTable(const std::vector<Series>& all, const std::vector<std::size_t>& 
     columns.push_back("msvcrt memcpy");
     columns.push_back("heap block");
     std::printf("MB/s on %s\n%9s", InputName(input), "bytes");
-    for (const std::string& column : columns) std::printf(" %*s", static_cast<int>(column.size()), column.c_str());
+    for (const std::string& column : columns) {
+        std::printf(" %*s", static_cast<int>(column.size()), column.c_str());
+    }
     std::printf(" %12s %14s\n", "export/ref", "TB/avx2");
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::printf("%9u", static_cast<unsigned>(sizes[i]));
@@ -259,7 +261,9 @@ int main(int argc, char** argv) {
     PrintHeapSteps();
     std::printf("TranslateBytes runs the %s kernel here\n", ChosenTranslationKernel().name);
     for (const KernelEntry<TranslationKernel>& kernel : TranslationKernels()) {
-        if (!kernel.supported()) std::printf("%s skipped: this CPU does not support it\n", KernelColumn(kernel.name).c_str());
+        if (!kernel.supported()) {
+            std::printf("%s skipped: this CPU does not support it\n", KernelColumn(kernel.name).c_str());
+        }
     }
     std::printf("\n");
     for (const Input input : {Input::kText, Input::kRandom}) PrintTable(all, sizes, input);

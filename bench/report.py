@@ -30,7 +30,8 @@ NATIVE_CHART = ["TranslateBytes, to EBCDIC (text)", "avx512vbmi kernel (text)", 
                 "export path, native stand-in (text)", "zero search, avx512bw", "glibc strlen"]
 WINE_CHART = [f"{name} (Wine, text)" for name in (
     "ebcdic.dll export", "strlen + reference loop", "TranslateBytes", "avx512vbmi kernel", "avx2 kernel",
-    "scalar kernel", "reference loop", "msvcrt memcpy", "zero search", "msvcrt strlen")]
+    "scalar kernel", "reference loop", "avx512 copy", "msvcrt memcpy", "heap block", "zero search",
+    "msvcrt strlen")]
 
 
 def load(name):
@@ -96,9 +97,12 @@ for data in ("text", "random"):
             ratios[f"native, {data}: TranslateBytes / {peer}, >= 4 KiB (worst)"] = worst(
                 native_tb, f"{peer} ({data})", sizes_of(native_tb, 4096))
     export, reference = f"ebcdic.dll export (Wine, {data})", f"strlen + reference loop (Wine, {data})"
+    heap = f"heap block (Wine, {data})"
     for size in sizes_of(export):
         ratios[f"Wine, {data}: time of export / time of strlen + reference loop, {size} B"] = (
             rate(reference, size) / rate(export, size))
+    for size in sizes_of(export, 98304):
+        ratios[f"Wine, {data}: time of a heap block / time of the export, {size} B"] = rate(export, size) / rate(heap, size)
 seconds = {c["name"]: c["best_seconds"] for c in cli["contenders"]}
 ratios["CLI: iconv time / ebcdic-convert time"] = seconds["iconv"] / seconds["ebcdic-convert"]
 ratios["CLI: dd conv=ebcdic time / ebcdic-convert time"] = seconds["dd conv=ebcdic"] / seconds["ebcdic-convert"]

@@ -53,7 +53,9 @@ EBCDIC_VBMI void TranslateBytesAvx512Vbmi(const TranslationTable& table, const u
     // Each block is read before it is written and blocks do not overlap, so
     // that translating in place is right.
     for (; n >= 64 * kBlocksAStep; n -= 64 * kBlocksAStep) {
-        for (std::size_t i = 0; i < kBlocksAStep; ++i) TranslateBlock(t, source + 64 * i, destination + 64 * i);
+        for (std::size_t i = 0; i < kBlocksAStep; ++i) {
+            TranslateBlock(t, source + 64 * i, destination + 64 * i);
+        }
         source += 64 * kBlocksAStep;
         destination += 64 * kBlocksAStep;
     }
@@ -89,7 +91,8 @@ EBCDIC_VBMI __attribute__((no_sanitize("address"))) TextStart TranslateTextStart
         const __mmask64 zeros = _mm512_mask_testn_epi8_mask(in_text, x, x);
         // Lane i goes to destination[done + i - first]; for the first block
         // that address lies before destination for the masked-off lanes.
-        auto* const to = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(destination) + done - first);
+        auto* const to =
+            reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(destination) + done - first);
         if (zeros != 0) {
             // Up to and including the first zero byte.
             const auto zero = LowestSetBit(zeros);

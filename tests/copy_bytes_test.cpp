@@ -21,7 +21,10 @@ INSTANTIATE_TEST_SUITE_P(CopyBytes, Copy, testing::ValuesIn(kCopies), KernelName
 TEST_P(Copy, CopiesExactlyCountBytes) {
     std::vector<std::size_t> counts;
     for (std::size_t count = 0; count <= 300; ++count) counts.push_back(count);
-    for (const std::size_t count : {511u, 512u, 513u, 4096u + 5, 65536u + 7, (1u << 20) + 13}) counts.push_back(count);
+    // Each side of the words kernel's hand-over to memcpy, and large ones.
+    for (const std::size_t count : {511u, 512u, 513u, 4096u + 5, 65536u + 7, (1u << 20) + 13}) {
+        counts.push_back(count);
+    }
     for (const bool after_guard : {false, true}) {
         for (const std::size_t count : counts) {
             SCOPED_TRACE(testing::Message() << "count " << count << (after_guard ? ", after" : ", before")

@@ -59,7 +59,8 @@ std::size_t CountPlaced(ZeroSearchKernel count, Storage storage, std::size_t off
     switch (storage) {
     case Storage::kBetweenZeros: {
         std::vector<char> area(2 * kOffsets + kLongest + 64, 0);
-        char* text = area.data() + (kOffsets - reinterpret_cast<std::uintptr_t>(area.data()) % kOffsets) + offset;
+        const std::size_t to_boundary = kOffsets - reinterpret_cast<std::uintptr_t>(area.data()) % kOffsets;
+        char* text = area.data() + to_boundary + offset;
         FillString(text, length);
         text[length + 1] = 'x';
         return count(text);
