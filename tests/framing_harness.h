@@ -61,8 +61,6 @@ private:
     std::string breach_;
 };
 
-enum class Direction { ToAscii, ToEbcdic };
-
 struct Outcome {
     std::string output;
     std::string error;   // empty when the conversion succeeded
@@ -71,23 +69,20 @@ struct Outcome {
 };
 
 // Converts `input`, fed in slices of the sizes `next_slice` gives in turn,
-// into buffers of `buffer_size` bytes, translated by the framer or, before
-// feeding or after each buffer, as a caller would.
+// into buffers of `buffer_size` bytes, translated as the converter does:
+// each slice before it is fed (--to-ebcdic), each buffer after it comes
+// back (--to-ascii).
 inline Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input,
-                       std::size_t buffer_size, Translation translation,
-                       const std::function<std::size_t()>& next_slice) {
-    const bool caller_translates = translation == Translation::ByCaller;
-    CollectingSink sink(buffer_size,
-                        caller_translates && direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
-    const auto framer = direction == Direction::ToAscii ? MakeRecordsToLines(settings, sink, translation)
-                                                        : MakeLinesToRecords(settings, sink, translation);
-    // The framer may overwrite what it is fed.
+                       std::size_t buffer_size, const std::function<std::size_t()>& next_slice) {
+    CollectingSink sink(buffer_size, direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
+    const auto framer = MakeFramer(direction, settings, sink);
+    // Slices are translated in place.
     std::vector<unsigned char> copy(input.begin(), input.end());
     unsigned char* const bytes = copy.data();
     bool fed = true;
     for (std::size_t at = 0; at < input.size();) {
         const std::size_t size = std::min(next_slice(), input.size() - at);
-        if (caller_translates && direction == Direction::ToEbcdic) {
+        if (direction == Direction::ToEbcdic) {
             TranslateBytes(AsciiToEbcdicTable, bytes + at, bytes + at, static_cast<std::int32_t>(size));
         }
         fed = framer->Feed({bytes + at, size}) && fed;

@@ -5,21 +5,17 @@
 #include <vector>
 
 #include "copy_up_to.h"
+#include "descriptor_words.h"
 #include "output_cursor.h"
 #include "record_framer.h"
-#include "translate.h"
 
 namespace {
 
-// TranslateBytes counts in 32 bits.
-constexpr std::size_t kMostTranslated = std::size_t{1} << 30;
-
 class LinesToRecords final : public Framer {
 public:
-    LinesToRecords(const RecordSettings& settings, OutputSink& sink, Translation translation)
+    LinesToRecords(const RecordSettings& settings, OutputSink& sink)
         : settings_(settings),
-          translate_input_(translation == Translation::InFramer),
-          out_(sink, nullptr),
+          out_(sink),
           max_data_(static_cast<std::size_t>(MaxRecordData(settings))),
           window_(max_data_ + 2 + kLongestCopyStep),
           line_(max_data_ + 1) {
@@ -30,18 +26,11 @@ public:
         }
     }
 
-    // Translates the slice in place unless the caller did, as one long
-    // TranslateBytes runs at full speed where a call per line would not;
-    // then copies each line that the slice holds whole straight from it
-    // into its record. A line that the slice cuts is gathered in line_,
-    // which can hold the longest line allowed and its CR.
+    // Copies each line that the slice holds whole straight from it into its
+    // record. A line that the slice cuts is gathered in line_, which can
+    // hold the longest line allowed and its CR.
     bool Feed(std::span<unsigned char> slice) override {
         if (failed()) return false;
-        for (std::size_t done = 0; translate_input_ && done < slice.size(); done += kMostTranslated) {
-            const std::size_t count = std::min(kMostTranslated, slice.size() - done);
-            TranslateBytes(AsciiToEbcdicTable, slice.data() + done, slice.data() + done,
-                           static_cast<std::int32_t>(count));
-        }
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
         while (at != end) {
@@ -165,15 +154,6 @@ private:
         ++line_number_;
     }
 
-    // An RDW or plain BDW: the length, descriptor included, big-endian in
-    // bytes 0 and 1; bytes 2 and 3 zero.
-    static void PutDescriptor(unsigned char* to, std::size_t length) {
-        to[0] = static_cast<unsigned char>(length >> 8);
-        to[1] = static_cast<unsigned char>(length);
-        to[2] = 0;
-        to[3] = 0;
-    }
-
     // Writes the pending block, if it holds a record.
     void WriteBlock() {
         if (block_used_ == 0) return;
@@ -192,7 +172,6 @@ private:
     }
 
     const RecordSettings settings_;
-    const bool translate_input_;
     OutputCursor out_;
     const std::size_t max_data_;  // the longest line that fits a record
     const std::size_t window_;    // what TakeShortLine reads: the longest line, CR, LF, and a step
@@ -209,7 +188,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink,
-                                           Translation translation) {
-    return std::make_unique<LinesToRecords>(settings, sink, translation);
+std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink) {
+    return std::make_unique<LinesToRecords>(settings, sink);
 }

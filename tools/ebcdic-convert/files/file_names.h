@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "quoted.h"
+
 // The folder part of `path` up to and including its last separator (any of
 // `separators`), or "" for a bare name.
 std::string FolderOf(std::string_view path, std::string_view separators);
@@ -12,10 +14,6 @@ std::string FolderOf(std::string_view path, std::string_view separators);
 // A new random name for a temporary file: short and of fixed length, never
 // derived from OUTPUT's name, so that it fits wherever OUTPUT fits.
 std::string TemporaryName();
-
-// `path` in single quotes for a message, with control characters escaped
-// (\n, \t, \x1b) so that no name can break a message's line.
-std::string Quoted(std::string_view path);
 
 // The message for an OUTPUT that no temporary file can safely replace, with
 // `why` and the way to write it directly instead.

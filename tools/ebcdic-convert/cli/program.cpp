@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "direction.h"
 #include "file_io.h"
-#include "file_names.h"
 #include "options.h"
+#include "quoted.h"
 #include "record_stream.h"
 #include "translate.h"
 #include "translate_stream.h"
@@ -50,8 +51,7 @@ int Print(const std::string& text) {
 // Bytes for bytes, or records to lines and back.
 StreamOutcome Stream(const Options& options, int input, int output) {
     if (!options.records) return TranslateStream(TableFor(options.direction), input, output);
-    return options.direction == Direction::ToAscii ? RecordsToLinesStream(*options.records, input, output)
-                                                   : LinesToRecordsStream(*options.records, input, output);
+    return RecordStream(options.direction, *options.records, input, output);
 }
 
 int Convert(const Options& options) {

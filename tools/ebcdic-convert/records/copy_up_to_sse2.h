@@ -1,11 +1,12 @@
-// CopyUpTo with SSE2: 16 bytes a step.
+// CopyUpTo (copy_up_to.h) with SSE2: 16 bytes a step.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <emmintrin.h>
 
-inline std::size_t CopyUpTo(unsigned char byte, const unsigned char* from, unsigned char* to,
-                            std::size_t count) {
+inline std::size_t CopyUpToSse2(unsigned char byte, const unsigned char* from, unsigned char* to,
+                                std::size_t count) {
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
     for (std::size_t i = 0; i + 16 <= count; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));

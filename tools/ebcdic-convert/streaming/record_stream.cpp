@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kFramingStage = 1;  // of the input ring
 constexpr std::size_t kFillingStage = 0;  // of the output ring
 
-struct RecordStream {
+struct Rings {
     StopState state;
     ChunkRing input{state, 2};
     ChunkRing output{state, 2};
@@ -43,7 +43,7 @@ private:
 
 // Feeds each input chunk to the framer and frees it; at the end of the
 // input finishes the framer and sends the writer the empty chunk.
-void FrameChunks(RecordStream& stream, Framer& framer) {
+void FrameChunks(Rings& stream, Framer& framer) {
     try {
         for (;;) {
             Chunk* chunk = stream.input.Next(kFramingStage);
@@ -69,24 +69,18 @@ void FrameChunks(RecordStream& stream, Framer& framer) {
     }
 }
 
-using MakeFramer = std::unique_ptr<Framer> (*)(const RecordSettings&, OutputSink&, Translation);
+}  // namespace
 
-StreamOutcome RunRecordStream(MakeFramer make, const RecordSettings& settings, int input, int output,
-                              const TranslationTable* read_table, const TranslationTable* write_table) {
-    const auto stream = std::make_shared<RecordStream>();
+// The reader translates lines before they are framed (--to-ebcdic), the
+// writer the lines framed from records (--to-ascii).
+StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, int input, int output) {
+    const TranslationTable* read_table = direction == Direction::ToEbcdic ? &AsciiToEbcdicTable : nullptr;
+    const TranslationTable* write_table = direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr;
+    const auto stream = std::make_shared<Rings>();
     RingSink sink(stream->output);
-    const std::unique_ptr<Framer> framer = make(settings, sink, Translation::ByCaller);
+    const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
     return RunStages(
         stream->state, [stream, input, read_table] { ReadChunks(stream->input, input, read_table); },
         [&] { WriteChunks(stream->output, output, write_table); }, [&] { FrameChunks(*stream, *framer); });
 }
 
-}  // namespace
-
-StreamOutcome RecordsToLinesStream(const RecordSettings& settings, int input, int output) {
-    return RunRecordStream(MakeRecordsToLines, settings, input, output, nullptr, &EbcdicToAsciiTable);
-}
-
-StreamOutcome LinesToRecordsStream(const RecordSettings& settings, int input, int output) {
-    return RunRecordStream(MakeLinesToRecords, settings, input, output, &AsciiToEbcdicTable, nullptr);
-}

@@ -1,26 +1,17 @@
 // Writes the framers' output into an OutputSink's buffers, handing each on
 // once it is full, so that a record or line may straddle two buffers.
-//
-// Given a table, it translates each whole buffer in place just before
-// handing it on, so data goes in untranslated: one long TranslateBytes
-// runs at full speed, where one call per short record spends much of its
-// time starting and ending.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <span>
 
 #include "record_framer.h"
-#include "translate.h"
 
 class OutputCursor {
 public:
-    // Translates each buffer through `table` before handing it on, or hands
-    // the bytes on as stored when `table` is null.
-    OutputCursor(OutputSink& sink, const TranslationTable* table) : sink_(sink), table_(table) {}
+    explicit OutputCursor(OutputSink& sink) : sink_(sink) {}
     OutputCursor(const OutputCursor&) = delete;
     OutputCursor& operator=(const OutputCursor&) = delete;
 
@@ -69,13 +60,9 @@ private:
         end_ = next.data() + next.size();
     }
 
-    void HandOn(std::size_t size) {
-        if (table_ != nullptr) TranslateBytes(*table_, buffer_, buffer_, static_cast<std::int32_t>(size));
-        sink_.Give(size);
-    }
+    void HandOn(std::size_t size) { sink_.Give(size); }
 
     OutputSink& sink_;
-    const TranslationTable* table_;
     unsigned char* buffer_ = nullptr;
     unsigned char* at_ = nullptr;
     unsigned char* end_ = nullptr;

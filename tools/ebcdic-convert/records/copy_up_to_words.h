@@ -1,12 +1,13 @@
-// CopyUpTo in plain C++: 8 bytes a step, in a 64-bit word.
+// CopyUpTo (copy_up_to.h) in plain C++: 8 bytes a step, in a 64-bit word.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-inline std::size_t CopyUpTo(unsigned char byte, const unsigned char* from, unsigned char* to,
-                            std::size_t count) {
+inline std::size_t CopyUpToWords(unsigned char byte, const unsigned char* from, unsigned char* to,
+                                 std::size_t count) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
     const std::uint64_t wanted = kOnes * byte;

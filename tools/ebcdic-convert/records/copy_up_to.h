@@ -1,9 +1,16 @@
 // CopyUpTo: finds a line's end and copies the line in one pass, as a line
 // of text is too short for separate memchr and memcpy calls to pay for
-// their start. With SSE2 it takes 16 bytes a step, else 8.
+// their start. With SSE2 it takes 16 bytes a step (CopyUpToSse2), else 8
+// (CopyUpToWords, which every target compiles, so that the tests can hold
+// one against the other).
 #pragma once
 
 #include <cstddef>
+
+#include "copy_up_to_words.h"
+#if defined(__SSE2__)
+#include "copy_up_to_sse2.h"
+#endif
 
 // The most bytes one step takes.
 inline constexpr std::size_t kLongestCopyStep = 16;
@@ -14,10 +21,10 @@ inline constexpr std::size_t kLongestCopyStep = 16;
 // holds it. The bytes copied after the one found are of no use to the
 // caller, who writes over them.
 inline std::size_t CopyUpTo(unsigned char byte, const unsigned char* from, unsigned char* to,
-                            std::size_t count);
-
+                            std::size_t count) {
 #if defined(__SSE2__)
-#include "copy_up_to_sse2.h"
+    return CopyUpToSse2(byte, from, to, count);
 #else
-#include "copy_up_to_words.h"
+    return CopyUpToWords(byte, from, to, count);
 #endif
+}

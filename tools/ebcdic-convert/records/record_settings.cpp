@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "file_names.h"
+#include "quoted.h"
 
 namespace {
 

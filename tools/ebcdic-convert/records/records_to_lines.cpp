@@ -5,25 +5,20 @@
 #include <cstring>
 #include <vector>
 
+#include "descriptor_words.h"
 #include "output_cursor.h"
 #include "record_framer.h"
-#include "translate.h"
 
 namespace {
 
-// An extended BDW sets this bit and holds a 31-bit length in all four bytes.
-constexpr unsigned char kExtendedBdw = 0x80;
-constexpr std::uint64_t kMaxExtendedBlockBytes = 0x7FFFFFFF;
 // Record data is copied in steps of this many bytes where the slice and the
 // buffer have room for the overshoot: a loop of one step size runs faster
 // than a memcpy whose size changes from record to record.
 constexpr std::size_t kCopyStep = 16;
 
-std::uint32_t BigEndian16(const unsigned char* bytes) { return std::uint32_t{bytes[0]} << 8 | bytes[1]; }
-
-std::string Hex16(const unsigned char* bytes) {
+std::string Hex16(std::uint32_t value) {
     char text[8];
-    std::snprintf(text, sizeof text, "0x%02X%02X", bytes[0], bytes[1]);
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
     return text;
 }
 
@@ -54,10 +49,8 @@ std::size_t WithoutPadding(const unsigned char* data, std::size_t size) {
 
 class RecordsToLines final : public Framer {
 public:
-    RecordsToLines(const RecordSettings& settings, OutputSink& sink, Translation translation)
-        : settings_(settings),
-          out_(sink, translation == Translation::InFramer ? &EbcdicToAsciiTable : nullptr),
-          carry_(kMaxRecordBytes) {
+    RecordsToLines(const RecordSettings& settings, OutputSink& sink)
+        : settings_(settings), out_(sink), carry_(kMaxRecordBytes) {
         if (settings.line_end == LineEnd::CrLf) {
             line_end_[0] = kEbcdicCarriageReturn;
             line_end_[1] = kEbcdicLineFeed;
@@ -150,8 +143,8 @@ private:
     const unsigned char* TakeWholeRecords(const unsigned char* at, const unsigned char* end) {
         const bool blocked = settings_.format == RecordFormat::Blocked;
         while (unit_ == Unit::Rdw && !failed() && end - at >= kDescriptorBytes) {
-            const std::uint32_t length = BigEndian16(at);
-            if (length <= kDescriptorBytes || length > kMaxRecordBytes || (at[2] | at[3]) != 0 ||
+            const std::uint32_t length = DescriptorLength(at);
+            if (length <= kDescriptorBytes || length > kMaxRecordBytes || DescriptorTail(at) != 0 ||
                 length > static_cast<std::size_t>(end - at) || (blocked && length > block_left_)) {
                 break;
             }
@@ -183,10 +176,8 @@ private:
     void TakeBdw(const unsigned char* bdw, std::uint64_t offset) {
         ++block_;
         block_offset_ = offset;
-        const bool extended = (bdw[0] & kExtendedBdw) != 0;
-        const std::uint64_t length =
-            extended ? std::uint64_t{BigEndian16(bdw) & 0x7FFF} << 16 | BigEndian16(bdw + 2)
-                     : BigEndian16(bdw);
+        const bool extended = IsExtendedBdw(bdw);
+        const std::uint64_t length = BlockLength(bdw);
         const std::uint64_t most = extended ? kMaxExtendedBlockBytes : kMaxRecordBytes;
         if (length < kMinBlockBytes || length > most) {
             Fail("block", block_, offset,
@@ -195,8 +186,9 @@ private:
                      std::to_string(most));
             return;
         }
-        if (!extended && (bdw[2] | bdw[3]) != 0) {
-            Fail("block", block_, offset, "bytes 2 and 3 of the BDW are " + Hex16(bdw + 2) + ", not zero");
+        if (!extended && DescriptorTail(bdw) != 0) {
+            Fail("block", block_, offset,
+                 "bytes 2 and 3 of the BDW are " + Hex16(DescriptorTail(bdw)) + ", not zero");
             return;
         }
         block_length_ = length;
@@ -206,7 +198,7 @@ private:
 
     void TakeRdw(const unsigned char* rdw, std::uint64_t offset) {
         record_offset_ = offset;
-        const std::uint32_t length = BigEndian16(rdw);
+        const std::uint32_t length = DescriptorLength(rdw);
         if (length < kDescriptorBytes || length > kMaxRecordBytes) {
             FailRecord(offset, "the RDW gives length " + std::to_string(length) + ", outside " +
                                    std::to_string(kDescriptorBytes) + " to " +
@@ -215,13 +207,13 @@ private:
         }
         // A segment of a spanned record carries its segment code, 1 to 3,
         // in byte 2.
-        if (rdw[2] >= 1 && rdw[2] <= 3 && rdw[3] == 0) {
+        if (SpannedSegment(rdw) != 0) {
             FailRecord(offset,
                        "the RDW marks a segment of a spanned record; spanned records are not supported");
             return;
         }
-        if ((rdw[2] | rdw[3]) != 0) {
-            FailRecord(offset, "bytes 2 and 3 of the RDW are " + Hex16(rdw + 2) + ", not zero");
+        if (DescriptorTail(rdw) != 0) {
+            FailRecord(offset, "bytes 2 and 3 of the RDW are " + Hex16(DescriptorTail(rdw)) + ", not zero");
             return;
         }
         if (settings_.format == RecordFormat::Blocked) {
@@ -339,7 +331,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink,
-                                           Translation translation) {
-    return std::make_unique<RecordsToLines>(settings, sink, translation);
+std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink) {
+    return std::make_unique<RecordsToLines>(settings, sink);
 }

@@ -1,6 +1,5 @@
 #include "file_names.h"
 
-#include <cstdio>
 #include <random>
 
 std::string FolderOf(std::string_view path, std::string_view separators) {
@@ -16,27 +15,6 @@ std::string TemporaryName() {
     std::string name = ".ebcdic-";
     for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
     return name;
-}
-
-std::string Quoted(std::string_view path) {
-    std::string quoted = "'";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            quoted += escaped;
-        }
-    }
-    return quoted + "'";
 }
 
 std::string CannotReplaceSafely(const std::string& path, const std::string& why) {

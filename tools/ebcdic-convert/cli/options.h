@@ -4,12 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "direction.h"
 #include "record_settings.h"
-#include "translate.h"
 
 enum class Action { Convert, PrintTable, Help, Version };
-
-enum class Direction { ToEbcdic, ToAscii };
 
 struct Options {
     Action action = Action::Convert;
@@ -18,11 +16,6 @@ struct Options {
     std::string input = "-";                // "-" is standard input
     std::string output = "-";               // "-" is standard output
 };
-
-// The table that converts in `direction`.
-inline const TranslationTable& TableFor(Direction direction) {
-    return direction == Direction::ToEbcdic ? AsciiToEbcdicTable : EbcdicToAsciiTable;
-}
 
 struct ParseResult {
     Options options;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "direction.h"
 #include "record_settings.h"
 
 // Where the converted bytes go: lends the framer one buffer at a time,
@@ -46,9 +47,9 @@ std::string ByteCount(std::uint64_t count);
 class Framer {
 public:
     virtual ~Framer() = default;
-    // Converts the next slice of the input, which it may overwrite (lines
-    // are translated in place). Returns false once the input turns out
-    // malformed; error() then says why, and later slices are ignored.
+    // Converts the next slice of the input. Returns false once the input
+    // turns out malformed; error() then says why, and later slices are
+    // ignored.
     virtual bool Feed(std::span<unsigned char> slice) = 0;
     // Ends the input: converts a last line without line end or writes the
     // pending block, or finds a record cut short, then gives back the last
@@ -72,21 +73,21 @@ inline constexpr unsigned char kEbcdicLineFeed = 0x25;
 inline constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
 
 // The framers find records and lines in EBCDIC, where a line ends at EBCDIC
-// LF (0x25), after an EBCDIC CR (0x0D) for CR LF. The byte translation
-// happens at one edge: on the output for --to-ascii, on the input for
-// --to-ebcdic. The framer does it (InFramer), or leaves it to the caller
-// (ByCaller), who then translates each output buffer given back through
+// LF (0x25), after an EBCDIC CR (0x0D) for CR LF. They only frame: the
+// caller translates each output buffer given back through
 // EbcdicToAsciiTable before writing it (--to-ascii), or each input slice
-// through AsciiToEbcdicTable before feeding it (--to-ebcdic). So a
-// pipeline can move that work to its writer or reader thread.
-enum class Translation { InFramer, ByCaller };
+// through AsciiToEbcdicTable before feeding it (--to-ebcdic), which lets a
+// pipeline do that work in its writer or reader thread.
 
-// --to-ascii: each record becomes its data translated through
-// EbcdicToAsciiTable, then the line end.
-std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink,
-                                           Translation translation = Translation::InFramer);
+// --to-ascii: each record becomes its data, then the line end.
+std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink);
 
-// --to-ebcdic: each line, up to LF or CR LF, becomes one record translated
-// through AsciiToEbcdicTable.
-std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink,
-                                           Translation translation = Translation::InFramer);
+// --to-ebcdic: each line, up to LF or CR LF, becomes one record.
+std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink);
+
+// Records to lines for Direction::ToAscii, lines to records for ToEbcdic.
+inline std::unique_ptr<Framer> MakeFramer(Direction direction, const RecordSettings& settings,
+                                          OutputSink& sink) {
+    return direction == Direction::ToAscii ? MakeRecordsToLines(settings, sink)
+                                           : MakeLinesToRecords(settings, sink);
+}

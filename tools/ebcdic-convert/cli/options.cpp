@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <vector>
 
-#include "file_names.h"
+#include "quoted.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ std::string Check(const CLI::App& app, const Values& values) {
 
 // CLI11's words for a usage error, except that a flag given a value
 // (--to-ascii=no) is named as the user wrote it.
-std::string UsageError(const CLI::ParseError& error) {
+std::string InProgramWords(const CLI::ParseError& error) {
     constexpr std::string_view kOverride = " was given a disallowed flag override";
     const std::string text = error.what();
     if (!text.ends_with(kOverride)) return text;
@@ -200,7 +200,7 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         result.text = std::string(version.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& error) {
-        result.error = UsageError(error);
+        result.error = InProgramWords(error);
         return result;
     }
     RecordSettings settings;
