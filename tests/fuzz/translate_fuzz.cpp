@@ -4,20 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "fuzz_check.h"
 #include "translate_kernels.h"
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "translate fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 struct NamedKernel {
     const char* name;
