@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "console.h"
 #include "direction.h"
 #include "file_io.h"
+#include "interrupt.h"
 #include "options.h"
+#include "output_file.h"
 #include "quoted.h"
 #include "record_stream.h"
 #include "translate.h"
@@ -43,7 +46,7 @@ std::string TableText(const TranslationTable& table) {
 int Print(const std::string& text) {
     std::string reason;
     bool broken_pipe = false;
-    if (WriteText(1, text, reason, broken_pipe)) return 0;
+    if (WriteText(StandardOutput(), text, reason, broken_pipe)) return 0;
     if (!broken_pipe) Fail("cannot write standard output: " + reason);
     return kExitFailure;
 }
@@ -62,39 +65,31 @@ int Convert(const Options& options) {
         return kExitFailure;
     }
     OutputFile output;
-    if (!OpenOutput(options.output, output, error)) {
+    if (!output.Open(options.output, error)) {
         Fail(error);
         return kExitFailure;
     }
     // It would read what it writes, without end ('-o' converts in place).
-    if (output.route == OutputRoute::StandardOutput && SameRegularFile(input, output.fd)) {
-        Fail(Named(options.input) + " is also standard output");
+    if (output.given() && SameRegularFile(input, output.fd())) {
+        Fail(Named(options.input) + " is also " + output.name());
         return kExitFailure;
     }
-    const StreamOutcome outcome = Stream(options, input, output.fd);
-    if (outcome.failure != Failure::None) {
-        // The input stays open: after a failed write the reader may still
-        // wait on it until the program ends.
-        DiscardOutput(output);
-        switch (outcome.failure) {
-            case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); break;
-            case Failure::MalformedInput: Fail(Named(options.input) + ": " + outcome.error); break;
-            case Failure::Write:
-                // A reader that stops early (head) is no error worth a message.
-                if (!outcome.broken_pipe) {
-                    const std::string named = output.route == OutputRoute::StandardOutput
-                                                  ? "standard output"
-                                                  : Quoted(options.output);
-                    Fail("cannot write " + named + ": " + outcome.error);
-                }
-                break;
-            case Failure::None: break;
-        }
-        return kExitFailure;
+    // On failure the output is discarded as it goes out of scope. The input
+    // stays open: after a failed write the reader may still wait on it
+    // until the program ends.
+    const StreamOutcome outcome = Stream(options, input, output.fd());
+    switch (outcome.failure) {
+        case Failure::None: break;
+        case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); return kExitFailure;
+        case Failure::MalformedInput: Fail(Named(options.input) + ": " + outcome.error); return kExitFailure;
+        case Failure::Write:
+            // A reader that stops early (head) is no error worth a message.
+            if (!outcome.broken_pipe) Fail("cannot write " + output.name() + ": " + outcome.error);
+            return kExitFailure;
     }
     // Closed before the output replaces it: Windows cannot replace an open file.
     CloseInput(input);
-    if (!CommitOutput(output, error)) {
+    if (!output.Keep(error)) {
         Fail(error);
         return kExitFailure;
     }
@@ -110,6 +105,8 @@ int UsageError(const std::string& message) {
 }
 
 int RunProgram(int argc, const char* const* argv) {
+    TakeUpStandardStreams();
+    StartCatchingInterrupts();
     const ParseResult parsed = ParseArguments(argc, argv);
     if (!parsed.error.empty()) return UsageError(parsed.error);
     switch (parsed.options.action) {

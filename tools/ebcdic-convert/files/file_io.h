@@ -6,9 +6,17 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
-#include <string_view>
+
+// Takes up the standard descriptors (0 to 2) that the program was started
+// without, on /dev/null, so that no file it opens lands on one of them.
+// Call it before anything else opens a file.
+void TakeUpStandardStreams();
+
+// The descriptors of standard input and output: -1 for one that was closed
+// when the program started, so that using it fails as it would have.
+int StandardInput();
+int StandardOutput();
 
 // Opens INPUT for reading; "-" is standard input.
 bool OpenInput(const std::string& path, int& fd, std::string& error);
@@ -23,53 +31,9 @@ long ReadSome(int fd, unsigned char* buffer, std::size_t size, std::string& reas
 bool WriteAll(int fd, const unsigned char* buffer, std::size_t size, std::string& reason,
               bool& broken_pipe);
 
-// Writes text lines ("\n"-terminated) with the platform's line ends.
-bool WriteText(int fd, std::string_view text, std::string& reason, bool& broken_pipe);
-
-// Prints one line to standard error (on a Windows console, as UTF-16).
-void PrintError(const std::string& line);
+// Closes a file written to; false, with the reason, when the system reports
+// that what was written may be lost.
+bool CloseFile(int fd, std::string& reason);
 
 // True when both descriptors are open on the same regular file.
 bool SameRegularFile(int a, int b);
-
-// What the platform keeps of a file that the output replaces, to give to
-// the new file: defined, where needed, by each platform's implementation.
-struct ReplacedFile;
-
-enum class OutputRoute {
-    StandardOutput,  // "-"
-    Direct,          // not a regular file: written as it is
-    Replace,         // a regular or a new file: a temporary file renamed over it
-};
-
-struct OutputFile {
-    OutputRoute route = OutputRoute::StandardOutput;
-    int fd = 1;
-    std::string path;            // OUTPUT as given, for messages
-    std::string target;          // Replace: the file replaced, symlinks followed
-    std::string temporary;       // Replace: the temporary file beside `target`
-    bool target_exists = false;  // Replace: false when it creates `target`
-    // Replace: the replaced file's attributes, taken when OUTPUT was opened.
-    std::shared_ptr<const ReplacedFile> replaced;
-};
-
-// Decides where OUTPUT goes, before any input is read, and opens it:
-// - "-" is standard output;
-// - what is not a regular file (a FIFO, a device, a socket; on Windows
-//   anything but a disk file) is opened and written directly;
-// - a regular file, or a new one, gets a temporary file in its folder
-//   (symlinks followed to the file they finally name), which takes the
-//   file's permissions, owner, group and extended attributes as far as the
-//   process may set them.
-// Refuses up front a folder, a file the user may not write, and a file that
-// cannot be replaced safely (no temporary file beside it, or a sticky folder
-// that forbids the rename).
-bool OpenOutput(const std::string& path, OutputFile& output, std::string& error);
-
-// Completes the output: a temporary file is flushed to disk and renamed over
-// its target, and the folder flushed; a direct output is closed.
-bool CommitOutput(OutputFile& output, std::string& error);
-
-// Abandons the output: a temporary file is closed and removed, and the
-// target stays as it was.
-void DiscardOutput(OutputFile& output);

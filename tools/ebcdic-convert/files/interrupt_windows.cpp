@@ -28,10 +28,8 @@ BOOL WINAPI OnControlEvent(DWORD) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> HoldInterrupts() {
-    static const bool started = SetConsoleCtrlHandler(OnControlEvent, TRUE) != 0;
-    static_cast<void>(started);
-    return std::unique_lock(guard);
-}
+void StartCatchingInterrupts() { SetConsoleCtrlHandler(OnControlEvent, TRUE); }
+
+std::unique_lock<std::mutex> HoldInterrupts() { return std::unique_lock(guard); }
 
 void RemoveOnInterrupt(const std::string& path) { FileToRemove() = ToUtf16(path); }
