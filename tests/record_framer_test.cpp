@@ -63,32 +63,39 @@ RecordSettings KeepPadding(RecordSettings settings) {
 }
 
 // How the input is fed: in slices of the sizes given, taken in turn, into
-// buffers of `buffer_size` bytes.
+// buffers of `buffer_size` bytes, flushed after each slice or not.
 struct Way {
     std::vector<std::size_t> slices;
     std::size_t buffer_size;
+    Flushes flushes = Flushes::None;
 };
 
 std::ostream& operator<<(std::ostream& out, const Way& way) {
-    return out << "slices of " << way.slices.front() << ", buffers of " << way.buffer_size;
+    return out << "slices of " << way.slices.front() << ", buffers of " << way.buffer_size
+               << (way.flushes == Flushes::AfterEachSlice ? ", flushed after each" : "");
 }
 
 Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input, const Way& way) {
     std::size_t k = 0;
-    const Outcome outcome = Convert(direction, settings, input, way.buffer_size,
-                                    [&] { return way.slices[k++ % way.slices.size()]; });
+    const Outcome outcome = Convert(
+        direction, settings, input, way.buffer_size, [&] { return way.slices[k++ % way.slices.size()]; },
+        way.flushes);
     EXPECT_EQ(outcome.breach, "") << way;
     return outcome;
 }
 
 // The whole input at once, byte by byte, and odd slices; into buffers of
-// one byte, an odd size, and the size of the converter's chunks.
+// one byte, an odd size, and the size of the converter's chunks; and odd
+// slices flushed after each, into buffers of an odd size and of a chunk's.
 std::vector<Way> AllWays() {
     std::vector<Way> ways;
     for (const auto& slices : std::vector<std::vector<std::size_t>>{{SIZE_MAX}, {1}, {3, 1, 4097}}) {
         for (const std::size_t buffer_size : {std::size_t{1}, std::size_t{7}, std::size_t{128 * 1024}}) {
             ways.push_back({slices, buffer_size});
         }
+    }
+    for (const std::size_t buffer_size : {std::size_t{7}, std::size_t{128 * 1024}}) {
+        ways.push_back({{3, 1, 4097}, buffer_size, Flushes::AfterEachSlice});
     }
     return ways;
 }
@@ -456,7 +463,7 @@ TEST(RecordFramer, MatchesTheModelAcrossManySlices) {
     for (const RecordSettings& settings : formats) {
         const std::vector<std::size_t> slices = OddSlices(random);
         const auto expect = [&](Direction direction, const std::string& input, const std::string& output) {
-            for (const Way& way : {Way{slices, 128 * 1024}, Way{slices, 4099}}) {
+            for (const Way& way : {Way{slices, 128 * 1024}, Way{slices, 4099, Flushes::AfterEachSlice}}) {
                 const Outcome outcome = Convert(direction, settings, input, way);
                 EXPECT_EQ(outcome.error, "") << FormatName(settings) << ", " << way;
                 EXPECT_TRUE(outcome.output == output)

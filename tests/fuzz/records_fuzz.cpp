@@ -1,6 +1,7 @@
 // Records to lines and lines to records on any input: the outcome (the
-// output, or the error) does not depend on how the input is sliced or into
-// what size of buffers it goes; and what converts
+// output, or the error) does not depend on how the input is sliced, into
+// what size of buffers it goes, or whether the framer is flushed between
+// slices; and what converts
 // without error comes back the same the other way.
 //
 // The first four bytes choose the conversion: byte 0 its direction (bit 0),
@@ -74,12 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome whole = ConvertWhole(direction, settings, input);
     // Slices of 1 to 200 bytes and now and then of some KiB, into small
-    // buffers.
-    const Outcome sliced = KeptToTheRules(Convert(direction, settings, input, 1 + slicing % 61, [&] {
-        slicing = slicing * 1103515245 + 12345;
-        const std::uint32_t x = slicing >> 8;
-        return static_cast<std::size_t>(x % 16 == 0 ? 1 + x % 8192 : 1 + x % 200);
-    }));
+    // buffers, flushed after each slice for half the inputs.
+    const Flushes flushes = (slicing & 0x80) != 0 ? Flushes::AfterEachSlice : Flushes::None;
+    const Outcome sliced = KeptToTheRules(Convert(
+        direction, settings, input, 1 + slicing % 61,
+        [&] {
+            slicing = slicing * 1103515245 + 12345;
+            const std::uint32_t x = slicing >> 8;
+            return static_cast<std::size_t>(x % 16 == 0 ? 1 + x % 8192 : 1 + x % 200);
+        },
+        flushes));
     Check(sliced == whole, "the outcome depends on the slicing");
     if (!whole.error.empty()) return 0;
 

@@ -65,6 +65,8 @@ public:
         return !failed();
     }
 
+    void Flush() override { out_.Close(); }
+
 private:
     // Converts the line at `at` when its LF is near enough to find with
     // CopyUpTo, straight to where its data goes; returns its LF, or null to

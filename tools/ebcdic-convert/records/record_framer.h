@@ -24,8 +24,8 @@ public:
     // Lends the next buffer to fill: at least one byte, at most 1 GiB.
     virtual std::span<unsigned char> Take() = 0;
     // Gives back the buffer last lent with its first `size` bytes filled:
-    // all of it, except for the last buffer of the output, which holds at
-    // least one byte.
+    // all of it, except for the last buffer of the output and for one that
+    // Framer::Flush gives back, which hold at least one byte.
     virtual void Give(std::size_t size) = 0;
 };
 
@@ -57,6 +57,11 @@ public:
     // false when the input was malformed. After a failure the output holds
     // at most the records or lines before the malformed one.
     virtual bool Finish() = 0;
+    // Gives back the buffer being filled, if one is lent, so that what has
+    // been framed so far can be written while the input waits: for when the
+    // input has nothing more for now. A block still being filled stays
+    // pending, so the output does not depend on when the input arrives.
+    virtual void Flush() = 0;
     const FramingError& error() const { return error_; }
 
 protected:

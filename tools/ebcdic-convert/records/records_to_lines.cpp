@@ -113,6 +113,8 @@ public:
         return !failed();
     }
 
+    void Flush() override { out_.Close(); }
+
 private:
     enum class Unit { FixedRecord, Bdw, Rdw, Data };
 

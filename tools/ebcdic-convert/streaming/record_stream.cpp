@@ -41,7 +41,8 @@ private:
     Chunk* lent_ = nullptr;
 };
 
-// Feeds each input chunk to the framer and frees it; at the end of the
+// Feeds each input chunk to the framer and frees it, and has what is framed
+// written whenever the input has nothing more for now; at the end of the
 // input finishes the framer and sends the writer the empty chunk.
 void FrameChunks(Rings& stream, Framer& framer) {
     try {
@@ -50,12 +51,15 @@ void FrameChunks(Rings& stream, Framer& framer) {
             if (chunk == nullptr) return;
             if (chunk->size == 0) break;
             const bool fed = framer.Feed({chunk->bytes, static_cast<std::size_t>(chunk->size)});
+            // A short read: the input has nothing more for now.
+            const bool waiting = chunk->size < static_cast<long>(kChunkBytes);
             stream.input.Pass(kFramingStage);
             if (!fed) {
                 Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
                 framer.Finish();
                 return;
             }
+            if (waiting) framer.Flush();
         }
         if (!framer.Finish()) {
             Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
