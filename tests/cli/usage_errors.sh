@@ -14,7 +14,9 @@ done <<'CASES'
 no direction|in.bin|choose a direction: --to-ebcdic or --to-ascii
 both directions|--to-ebcdic --to-ascii in.bin|choose one direction: --to-ebcdic or --to-ascii
 unknown option|--to-ebcdic --fast in.bin|unknown option '--fast'
-missing -o argument|--to-ebcdic in.bin -o|-o: 1 required OUTPUT missing
+missing -o argument|--to-ebcdic in.bin -o|-o needs an OUTPUT file
+-o given an option for its value|--to-ebcdic -o --records variable in.bin|-o needs an OUTPUT file, not the option '--records'
+-o given a direction for its value|--to-ebcdic -o --to-ascii in.bin|-o needs an OUTPUT file, not the option '--to-ascii'
 two inputs|--to-ebcdic a.bin b.bin|more than one INPUT: 'b.bin'
 two outputs|--to-ebcdic in.bin -o a.out -o b.out|more than one OUTPUT: 'b.out'
 table without direction|--table|choose a direction: --to-ebcdic or --to-ascii
@@ -24,7 +26,10 @@ unknown record format|--to-ascii --records text in.bin|--records 'text': the for
 record length 0|--to-ascii --records fixed:0 in.bin|--records 'fixed:0': the record length N must be a number from 1 to 32760
 record length past 32760|--to-ebcdic --records fixed:32761 in.bin|--records 'fixed:32761': the record length N must be a number from 1 to 32760
 record length not a number|--to-ascii --records fixed:+80 in.bin|--records 'fixed:+80': the record length N must be a number from 1 to 32760
---records without FORMAT|--to-ascii --records|--records: 1 required FORMAT missing
+--records without FORMAT|--to-ascii --records|--records needs a FORMAT
+--records given an option for its value|--to-ebcdic --records -o x in.bin|--records needs a FORMAT, not the option '-o'
+--block-size given an option for its value|--to-ebcdic --block-size --records blocked in.bin|--block-size needs a block size B, not the option '--records'
+--line-end without its value|--to-ascii --records variable --line-end|--line-end needs a line end, lf or crlf
 --records twice|--to-ascii --records variable --records blocked in.bin|more than one --records: 'blocked'
 block size below 8|--to-ebcdic --records blocked --block-size 7 in.bin|--block-size '7': the block size must be a number from 8 to 32760
 block size past 32760|--to-ebcdic --records blocked --block-size 32761 in.bin|--block-size '32761': the block size must be a number from 8 to 32760

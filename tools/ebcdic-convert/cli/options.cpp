@@ -1,6 +1,9 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quoted.h"
@@ -63,16 +66,62 @@ struct Values {
     std::vector<std::string> records;
     std::vector<std::string> block_sizes;
     std::vector<std::string> line_ends;
+    RecordSettings settings;  // as the record options' validators read them
+    std::string problem;      // the first validator's message, in the program's words
 };
 
-// An option with one argument, named `argument` in the help.
-CLI::Option* AddValue(CLI::App& app, const char* name, std::vector<std::string>& values, const char* argument,
+// The options that take a value, and what a missing value is called in
+// "<option> needs <what>".
+struct ValueOption {
+    const char* name;
+    const char* argument;
+    const char* needs;
+    std::string (*parse)(std::string_view, RecordSettings&);  // null for -o
+};
+
+constexpr ValueOption kOutput{"-o", "OUTPUT", "an OUTPUT file", nullptr};
+constexpr ValueOption kRecords{"--records", "FORMAT", "a FORMAT", ParseRecordFormat};
+constexpr ValueOption kBlockSize{"--block-size", "B", "a block size B", ParseBlockSize};
+constexpr ValueOption kLineEnd{"--line-end", "lf|crlf", "a line end, lf or crlf", ParseLineEnd};
+constexpr const ValueOption* kValueOptions[] = {&kOutput, &kRecords, &kBlockSize, &kLineEnd};
+
+// Whether `text` is one of the program's options (--name=value included),
+// which CLI11 would otherwise take as the value of the option before it.
+bool NamesAnOption(const CLI::App& app, const std::string& text) {
+    if (text.size() < 2 || text.front() != '-') return false;
+    return app.get_option_no_throw(text.substr(0, text.find('='))) != nullptr;
+}
+
+// Checks each value of `option` as it is parsed: refuses a value that is
+// itself an option, then reads it into the record settings. The message
+// goes to `values.problem`, for the failure message.
+CLI::Validator ValueOf(const CLI::App& app, Values& values, const ValueOption& option) {
+    return CLI::Validator(
+        [&app, &values, &option](std::string& value) {
+            std::string problem;
+            if (NamesAnOption(app, value) || (option.parse == nullptr && value.empty())) {
+                problem = std::string(option.name) + " needs " + option.needs +
+                          (value.empty() ? "" : ", not the option " + Quoted(value));
+            } else if (option.parse != nullptr) {
+                if (std::string error = option.parse(value, values.settings); !error.empty()) {
+                    problem = std::string(option.name) + " " + error;
+                }
+            }
+            if (values.problem.empty()) values.problem = problem;
+            return problem;
+        },
+        "");
+}
+
+// An option with one argument, named as in `option` in the help.
+CLI::Option* AddValue(CLI::App& app, Values& values, const ValueOption& option, std::vector<std::string>& list,
                       const char* description) {
-    return app.add_option(name, values, description)
-        ->type_name(argument)
-        ->option_text(argument)
+    return app.add_option(option.name, list, description)
+        ->type_name(option.argument)
+        ->option_text(option.argument)
         ->allow_extra_args(false)
-        ->take_all();
+        ->take_all()
+        ->check(ValueOf(app, values, option));
 }
 
 void Declare(CLI::App& app, Values& values) {
@@ -87,21 +136,20 @@ void Declare(CLI::App& app, Values& values) {
     app.add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
     app.add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
     app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
-    AddValue(app, "-o", values.outputs, "OUTPUT",
+    AddValue(app, values, kOutput, values.outputs,
              "file to write, replaced only once complete; standard\n"
              "output when absent or '-'; a FIFO or device is\n"
              "written directly");
-    AddValue(app, "--records", values.records, "FORMAT",
+    AddValue(app, values, kRecords, values.records,
              "records on the EBCDIC side, one line per record on the\n"
              "ASCII side: fixed:N, variable or blocked (below)");
-    AddValue(app, "--block-size", values.block_sizes, "B",
+    AddValue(app, values, kBlockSize, values.block_sizes,
              "--to-ebcdic --records blocked: the largest block\n"
              "written, BDW included, 8 to 32760 (default 32760)");
     app.add_flag("--keep-padding", values.keep_padding,
                  "--to-ascii --records fixed:N: keep the records'\n"
                  "trailing EBCDIC spaces");
-    AddValue(app, "--line-end", values.line_ends, "lf|crlf",
-             "--to-ascii --records: the line end written (default lf)");
+    AddValue(app, values, kLineEnd, values.line_ends, "--to-ascii --records: the line end written (default lf)");
     app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid");
     app.set_help_flag("-h,--help", "print this help");
     app.set_version_flag("--version", std::string("ebcdic-convert ") + EBCDIC_VERSION, "print the version");
@@ -113,40 +161,22 @@ std::string Twice(const char* name, const std::vector<std::string>& values) {
     return values.size() > 1 ? std::string("more than one ") + name + ": " + Quoted(values[1]) : "";
 }
 
-// Reads the values of the record options into `settings`; returns what is
-// wrong with the first one that does not parse, or "".
-std::string ParseRecordOptions(const Values& values, RecordSettings& settings) {
-    struct Value {
-        const char* name;
-        const std::vector<std::string>& values;
-        std::string (*parse)(std::string_view, RecordSettings&);
-    };
-    const Value record_options[] = {
-        {"--records", values.records, ParseRecordFormat},
-        {"--block-size", values.block_sizes, ParseBlockSize},
-        {"--line-end", values.line_ends, ParseLineEnd},
-    };
-    for (const Value& option : record_options) {
-        if (std::string twice = Twice(option.name, option.values); !twice.empty()) return twice;
-        if (option.values.empty()) continue;
-        if (std::string error = option.parse(option.values[0], settings); !error.empty()) {
-            return std::string(option.name) + " " + error;
-        }
-    }
-    settings.keep_padding = values.keep_padding;
-    return {};
-}
-
 // The record options that only one kind of conversion uses are refused
 // elsewhere rather than ignored, so that no one believes them in effect.
-std::string CheckRecordOptions(const Values& values, const RecordSettings& settings) {
+std::string CheckRecordOptions(const Values& values) {
+    for (const auto& [name, list] : {std::pair{kRecords.name, &values.records},
+                                     std::pair{kBlockSize.name, &values.block_sizes},
+                                     std::pair{kLineEnd.name, &values.line_ends}}) {
+        if (std::string twice = Twice(name, *list); !twice.empty()) return twice;
+    }
     const bool records = !values.records.empty();
     if (records && values.table) return "--table prints the byte table and takes no --records";
     if (!values.block_sizes.empty() &&
-        !(values.to_ebcdic && records && settings.format == RecordFormat::Blocked)) {
+        !(values.to_ebcdic && records && values.settings.format == RecordFormat::Blocked)) {
         return "--block-size needs --to-ebcdic --records blocked";
     }
-    if (values.keep_padding && !(values.to_ascii && records && settings.format == RecordFormat::Fixed)) {
+    if (values.keep_padding &&
+        !(values.to_ascii && records && values.settings.format == RecordFormat::Fixed)) {
         return "--keep-padding needs --to-ascii --records fixed:N";
     }
     if (!values.line_ends.empty() && !(values.to_ascii && records)) {
@@ -162,19 +192,31 @@ std::string Check(const CLI::App& app, const Values& values) {
     }
     if (values.inputs.size() > 1) return "more than one INPUT: " + Quoted(values.inputs[1]);
     if (values.outputs.size() > 1) return "more than one OUTPUT: " + Quoted(values.outputs[1]);
-    if (!values.outputs.empty() && values.outputs[0].empty()) return "-o needs an OUTPUT file";
     if (values.to_ebcdic == values.to_ascii) {
         return values.to_ebcdic ? "choose one direction: --to-ebcdic or --to-ascii"
                                 : "choose a direction: --to-ebcdic or --to-ascii";
     }
     if (values.table && !values.inputs.empty()) return "--table reads no INPUT: " + Quoted(values.inputs[0]);
-    if (values.table && !values.outputs.empty()) return "--table writes only to standard output, not to -o";
-    return {};
+    if (values.table && !values.outputs.empty() && values.outputs[0] != "-") {
+        return "--table writes only to standard output, not to -o";
+    }
+    return CheckRecordOptions(values);
 }
 
-// CLI11's words for a usage error, except that a flag given a value
-// (--to-ascii=no) is named as the user wrote it.
-std::string InProgramWords(const CLI::ParseError& error) {
+// A usage error that CLI11 finds, in the program's words: a validator's own
+// message; "<option> needs <what>" for an option at the end of the command
+// line without its value; and a flag given a value (--to-ascii=no) named as
+// the user wrote it.
+std::string FailureMessage(const CLI::App& app, const Values& values, const CLI::Error& error,
+                           const std::string& last_argument) {
+    if (!values.problem.empty()) return values.problem;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        for (const ValueOption* option : kValueOptions) {
+            if (app.get_option_no_throw(last_argument) == app.get_option_no_throw(option->name)) {
+                return std::string(option->name) + " needs " + option->needs;
+            }
+        }
+    }
     constexpr std::string_view kOverride = " was given a disallowed flag override";
     const std::string text = error.what();
     if (!text.ends_with(kOverride)) return text;
@@ -189,6 +231,10 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
     CLI::App app("", "ebcdic-convert");
     Values values;
     Declare(app, values);
+    const std::string last_argument = argc > 1 ? argv[argc - 1] : "";
+    app.failure_message([&](const CLI::App*, const CLI::Error& error) {
+        return FailureMessage(app, values, error, last_argument);
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -200,16 +246,19 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         result.text = std::string(version.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& error) {
-        result.error = InProgramWords(error);
+        std::ostringstream ignored;
+        std::ostringstream message;
+        app.exit(error, ignored, message);
+        result.error = message.str();
         return result;
     }
-    RecordSettings settings;
     result.error = Check(app, values);
-    if (result.error.empty()) result.error = ParseRecordOptions(values, settings);
-    if (result.error.empty()) result.error = CheckRecordOptions(values, settings);
     if (!result.error.empty()) return result;
     options.direction = values.to_ebcdic ? Direction::ToEbcdic : Direction::ToAscii;
-    if (!values.records.empty()) options.records = settings;
+    if (!values.records.empty()) {
+        options.records = values.settings;
+        options.records->keep_padding = values.keep_padding;
+    }
     if (values.table) options.action = Action::PrintTable;
     if (!values.inputs.empty()) options.input = values.inputs[0];
     if (!values.outputs.empty()) options.output = values.outputs[0];
