@@ -2,8 +2,9 @@
 // records (and the same lines as variable and blocked records, and as
 // text) fed in the converter's 128 KiB chunks into one reused 128 KiB
 // output buffer, against the byte mode's translation of the same chunks.
-// by_caller:1 leaves the translation out, as when the caller's reader or
-// writer does it.
+// translated:1 also translates each chunk before it is framed (to records)
+// or each output buffer (to lines), as the converter's reader or writer
+// does; translated:0 measures the framing alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,14 +25,23 @@ constexpr std::size_t kPatternRecords = 13107;  // about 1 MiB of records, repea
 
 using Bytes = std::vector<unsigned char>;
 
-// Lends the same buffer over and over, as the writer hands chunks back.
+// Lends the same buffer over and over, as the writer hands chunks back,
+// translating each through `table` when given one.
 class DiscardingSink final : public OutputSink {
 public:
+    explicit DiscardingSink(const TranslationTable* table) : table_(table) {}
     std::span<unsigned char> Take() override { return buffer_; }
-    void Give(std::size_t size) override { written_ += size; }
+    void Give(std::size_t size) override {
+        if (table_ != nullptr) {
+            TranslateBytes(*table_, buffer_.data(), buffer_.data(), static_cast<std::int32_t>(size));
+            benchmark::DoNotOptimize(buffer_.data());
+        }
+        written_ += size;
+    }
     std::uint64_t written() const { return written_; }
 
 private:
+    const TranslationTable* table_;
     Bytes buffer_ = Bytes(kChunkBytes);
     std::uint64_t written_ = 0;
 };
@@ -81,8 +91,8 @@ Bytes Repeated(const Bytes& pattern) {
     return all;
 }
 
-// Each chunk is copied from the input first, as the reader would read it,
-// since the framer may overwrite what it is fed.
+// Each chunk is copied from the input first, as the reader would read it
+// and then translate it in place.
 template <typename Process>
 void InChunks(const Bytes& input, Process process) {
     Bytes chunk(kChunkBytes);
@@ -93,8 +103,15 @@ void InChunks(const Bytes& input, Process process) {
     }
 }
 
-void Convert(Framer& framer, const Bytes& input) {
-    InChunks(input, [&](std::span<unsigned char> chunk) { framer.Feed(chunk); });
+// Feeds `input` to the framer, translating each chunk through `table` first
+// when given one.
+void Convert(Framer& framer, const Bytes& input, const TranslationTable* table) {
+    InChunks(input, [&](std::span<unsigned char> chunk) {
+        if (table != nullptr) {
+            TranslateBytes(*table, chunk.data(), chunk.data(), static_cast<std::int32_t>(chunk.size()));
+        }
+        framer.Feed(chunk);
+    });
     framer.Finish();
 }
 
@@ -105,7 +122,7 @@ const Bytes& Lines() {
     return lines;
 }
 
-// The lines as the framer takes them when the caller translates.
+// The lines as the framer takes them, already translated.
 const Bytes& LinesInEbcdic() {
     static const Bytes lines = [] {
         Bytes translated = Lines();
@@ -119,7 +136,7 @@ const Bytes& LinesInEbcdic() {
 Bytes MadeRecords(RecordFormat format) {
     KeepingSink sink;
     const auto framer = MakeLinesToRecords(Settings(format), sink);
-    Convert(*framer, PatternLines());
+    Convert(*framer, PatternLines(), &AsciiToEbcdicTable);
     return Repeated(sink.kept());
 }
 
@@ -130,17 +147,17 @@ const Bytes& Records(RecordFormat format) {
     return format == RecordFormat::Fixed ? fixed : format == RecordFormat::Variable ? variable : blocked;
 }
 
-void Run(benchmark::State& state, const Bytes& records_or_lines, bool to_lines,
+void Run(benchmark::State& state, const Bytes& records_or_lines, Direction direction,
          const RecordSettings& settings) {
-    const Translation translation = state.range(0) != 0 ? Translation::ByCaller : Translation::InFramer;
-    const Bytes& input =
-        !to_lines && translation == Translation::ByCaller ? LinesInEbcdic() : records_or_lines;
+    const bool translated = state.range(0) != 0;
+    const bool to_lines = direction == Direction::ToAscii;
+    const Bytes& input = !to_lines && !translated ? LinesInEbcdic() : records_or_lines;
+    const TranslationTable* table = translated ? &TableFor(direction) : nullptr;
     std::uint64_t written = 0;
     for (auto _ : state) {
-        DiscardingSink sink;
-        const auto framer = to_lines ? MakeRecordsToLines(settings, sink, translation)
-                                     : MakeLinesToRecords(settings, sink, translation);
-        Convert(*framer, input);
+        DiscardingSink sink(to_lines ? table : nullptr);
+        const auto framer = MakeFramer(direction, settings, sink);
+        Convert(*framer, input, to_lines ? nullptr : table);
         if (!framer->error().reason.empty()) state.SkipWithError(DescribeError(framer->error()).c_str());
         written = sink.written();
     }
@@ -161,25 +178,29 @@ void BytesToAscii(benchmark::State& state) {
 }
 
 void FixedToLines(benchmark::State& state) {
-    Run(state, Records(RecordFormat::Fixed), true, Settings(RecordFormat::Fixed));
+    Run(state, Records(RecordFormat::Fixed), Direction::ToAscii, Settings(RecordFormat::Fixed));
 }
 void FixedToLinesKeepingPadding(benchmark::State& state) {
-    Run(state, Records(RecordFormat::Fixed), true, Settings(RecordFormat::Fixed, true));
+    Run(state, Records(RecordFormat::Fixed), Direction::ToAscii, Settings(RecordFormat::Fixed, true));
 }
 void VariableToLines(benchmark::State& state) {
-    Run(state, Records(RecordFormat::Variable), true, Settings(RecordFormat::Variable));
+    Run(state, Records(RecordFormat::Variable), Direction::ToAscii, Settings(RecordFormat::Variable));
 }
 void BlockedToLines(benchmark::State& state) {
-    Run(state, Records(RecordFormat::Blocked), true, Settings(RecordFormat::Blocked));
+    Run(state, Records(RecordFormat::Blocked), Direction::ToAscii, Settings(RecordFormat::Blocked));
 }
-void LinesToFixed(benchmark::State& state) { Run(state, Lines(), false, Settings(RecordFormat::Fixed)); }
+void LinesToFixed(benchmark::State& state) {
+    Run(state, Lines(), Direction::ToEbcdic, Settings(RecordFormat::Fixed));
+}
 void LinesToVariable(benchmark::State& state) {
-    Run(state, Lines(), false, Settings(RecordFormat::Variable));
+    Run(state, Lines(), Direction::ToEbcdic, Settings(RecordFormat::Variable));
 }
-void LinesToBlocked(benchmark::State& state) { Run(state, Lines(), false, Settings(RecordFormat::Blocked)); }
+void LinesToBlocked(benchmark::State& state) {
+    Run(state, Lines(), Direction::ToEbcdic, Settings(RecordFormat::Blocked));
+}
 
 void BothTranslations(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgName("by_caller")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    benchmark->ArgName("translated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BytesToAscii)->Unit(benchmark::kMillisecond);

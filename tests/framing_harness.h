@@ -37,13 +37,16 @@ public:
         if (part_filled_) Breach("a part-filled buffer came back before the last");
         if (size < 1 || size > buffer_.size()) Breach("gave back a size outside the buffer");
         lent_ = false;
-        part_filled_ = size < buffer_.size();
+        part_filled_ = size < buffer_.size() && !flushing_;
         size = std::min(size, buffer_.size());
         if (table_ != nullptr) {
             TranslateBytes(*table_, buffer_.data(), buffer_.data(), static_cast<std::int32_t>(size));
         }
         output_.append(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(size));
     }
+
+    // While the framer flushes, a part-filled buffer may come back.
+    void Flushing(bool flushing) { flushing_ = flushing; }
 
     void Breach(const char* what) {
         if (breach_.empty()) breach_ = what;
@@ -57,11 +60,10 @@ private:
     const TranslationTable* table_;
     bool lent_ = false;
     bool part_filled_ = false;
+    bool flushing_ = false;
     std::string output_;
     std::string breach_;
 };
-
-enum class Direction { ToAscii, ToEbcdic };
 
 struct Outcome {
     std::string output;
@@ -70,28 +72,35 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+enum class Flushes { None, AfterEachSlice };
+
 // Converts `input`, fed in slices of the sizes `next_slice` gives in turn,
-// into buffers of `buffer_size` bytes, translated by the framer or, before
-// feeding or after each buffer, as a caller would.
+// into buffers of `buffer_size` bytes, translated as the converter does:
+// each slice before it is fed (--to-ebcdic), each buffer after it comes
+// back (--to-ascii). With Flushes::AfterEachSlice the framer is flushed
+// after each slice, as the converter does when its input waits.
 inline Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input,
-                       std::size_t buffer_size, Translation translation,
-                       const std::function<std::size_t()>& next_slice) {
-    const bool caller_translates = translation == Translation::ByCaller;
-    CollectingSink sink(buffer_size,
-                        caller_translates && direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
-    const auto framer = direction == Direction::ToAscii ? MakeRecordsToLines(settings, sink, translation)
-                                                        : MakeLinesToRecords(settings, sink, translation);
-    // The framer may overwrite what it is fed.
+                       std::size_t buffer_size, const std::function<std::size_t()>& next_slice,
+                       Flushes flushes = Flushes::None) {
+    CollectingSink sink(buffer_size, direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
+    const auto framer = MakeFramer(direction, settings, sink);
+    // Slices are translated in place.
     std::vector<unsigned char> copy(input.begin(), input.end());
     unsigned char* const bytes = copy.data();
     bool fed = true;
     for (std::size_t at = 0; at < input.size();) {
         const std::size_t size = std::min(next_slice(), input.size() - at);
-        if (caller_translates && direction == Direction::ToEbcdic) {
+        if (direction == Direction::ToEbcdic) {
             TranslateBytes(AsciiToEbcdicTable, bytes + at, bytes + at, static_cast<std::int32_t>(size));
         }
         fed = framer->Feed({bytes + at, size}) && fed;
         at += size;
+        if (flushes == Flushes::AfterEachSlice) {
+            sink.Flushing(true);
+            framer->Flush();
+            sink.Flushing(false);
+            if (sink.lent()) sink.Breach("Flush kept the buffer");
+        }
     }
     const bool finished = framer->Finish();
     if (!fed && finished) sink.Breach("Finish succeeded after a failed Feed");

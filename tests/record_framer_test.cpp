@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_words.h"
 #include "framing_harness.h"
 #include "record_framer.h"
 #include "translate.h"
@@ -32,7 +33,9 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 // A plain RDW or BDW for `length` bytes, itself included.
 std::string Descriptor(std::size_t length) {
-    return Bytes({static_cast<int>(length >> 8), static_cast<int>(length & 0xFF), 0, 0});
+    unsigned char word[kDescriptorBytes];
+    PutDescriptor(word, length);
+    return {reinterpret_cast<const char*>(word), sizeof word};
 }
 std::string Record(std::string_view ascii) { return Descriptor(ascii.size() + 4) + Ebcdic(ascii); }
 std::string Block(std::string_view records) { return Descriptor(records.size() + 4) + std::string(records); }
@@ -60,37 +63,39 @@ RecordSettings KeepPadding(RecordSettings settings) {
 }
 
 // How the input is fed: in slices of the sizes given, taken in turn, into
-// buffers of `buffer_size` bytes, translated by the framer or by the caller.
+// buffers of `buffer_size` bytes, flushed after each slice or not.
 struct Way {
     std::vector<std::size_t> slices;
     std::size_t buffer_size;
-    Translation translation;
+    Flushes flushes = Flushes::None;
 };
 
 std::ostream& operator<<(std::ostream& out, const Way& way) {
-    return out << "slices of " << way.slices.front() << ", buffers of " << way.buffer_size << ", translated "
-               << (way.translation == Translation::InFramer ? "in the framer" : "by the caller");
+    return out << "slices of " << way.slices.front() << ", buffers of " << way.buffer_size
+               << (way.flushes == Flushes::AfterEachSlice ? ", flushed after each" : "");
 }
 
 Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input, const Way& way) {
     std::size_t k = 0;
-    const Outcome outcome = Convert(direction, settings, input, way.buffer_size, way.translation,
-                                    [&] { return way.slices[k++ % way.slices.size()]; });
+    const Outcome outcome = Convert(
+        direction, settings, input, way.buffer_size, [&] { return way.slices[k++ % way.slices.size()]; },
+        way.flushes);
     EXPECT_EQ(outcome.breach, "") << way;
     return outcome;
 }
 
 // The whole input at once, byte by byte, and odd slices; into buffers of
-// one byte, an odd size, and the size of the converter's chunks; both ways
-// of translating.
+// one byte, an odd size, and the size of the converter's chunks; and odd
+// slices flushed after each, into buffers of an odd size and of a chunk's.
 std::vector<Way> AllWays() {
     std::vector<Way> ways;
     for (const auto& slices : std::vector<std::vector<std::size_t>>{{SIZE_MAX}, {1}, {3, 1, 4097}}) {
         for (const std::size_t buffer_size : {std::size_t{1}, std::size_t{7}, std::size_t{128 * 1024}}) {
-            for (const Translation translation : {Translation::InFramer, Translation::ByCaller}) {
-                ways.push_back({slices, buffer_size, translation});
-            }
+            ways.push_back({slices, buffer_size});
         }
+    }
+    for (const std::size_t buffer_size : {std::size_t{7}, std::size_t{128 * 1024}}) {
+        ways.push_back({{3, 1, 4097}, buffer_size, Flushes::AfterEachSlice});
     }
     return ways;
 }
@@ -458,8 +463,7 @@ TEST(RecordFramer, MatchesTheModelAcrossManySlices) {
     for (const RecordSettings& settings : formats) {
         const std::vector<std::size_t> slices = OddSlices(random);
         const auto expect = [&](Direction direction, const std::string& input, const std::string& output) {
-            for (const Way& way :
-                 {Way{slices, 128 * 1024, Translation::InFramer}, Way{slices, 4099, Translation::ByCaller}}) {
+            for (const Way& way : {Way{slices, 128 * 1024}, Way{slices, 4099, Flushes::AfterEachSlice}}) {
                 const Outcome outcome = Convert(direction, settings, input, way);
                 EXPECT_EQ(outcome.error, "") << FormatName(settings) << ", " << way;
                 EXPECT_TRUE(outcome.output == output)

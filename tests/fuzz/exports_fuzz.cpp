@@ -10,25 +10,17 @@
 // storage; the rest is the source.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "export_functions.h"
+#include "fuzz_check.h"
 #include "host_strings.h"
 #include "standin_controls.h"
 #include "translate.h"
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "exports fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 // Room around a source whose result storage is placed next to it: the
 // offset and the largest length delta.

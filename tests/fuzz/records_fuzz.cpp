@@ -1,6 +1,7 @@
 // Records to lines and lines to records on any input: the outcome (the
 // output, or the error) does not depend on how the input is sliced, into
-// what size of buffers it goes, or who translates it; and what converts
+// what size of buffers it goes, or whether the framer is flushed between
+// slices; and what converts
 // without error comes back the same the other way.
 //
 // The first four bytes choose the conversion: byte 0 its direction (bit 0),
@@ -10,34 +11,22 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "framing_harness.h"
+#include "fuzz_check.h"
 #include "record_framer.h"
 #include "translate.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "records fuzz: %s\n", what);
-        std::abort();
-    }
-}
-
 Outcome KeptToTheRules(Outcome outcome) {
-    if (!outcome.breach.empty()) {
-        std::fprintf(stderr, "records fuzz: %s\n", outcome.breach.c_str());
-        std::abort();
-    }
+    Check(outcome.breach.empty(), outcome.breach);
     return outcome;
 }
 
 Outcome ConvertWhole(Direction direction, const RecordSettings& settings, const std::string& input) {
-    return KeptToTheRules(
-        Convert(direction, settings, input, 64 * 1024, Translation::InFramer, [] { return SIZE_MAX; }));
+    return KeptToTheRules(Convert(direction, settings, input, 64 * 1024, [] { return SIZE_MAX; }));
 }
 
 // Each line of `text`, up to LF or CR LF, as a record holds it, then CR LF:
@@ -86,13 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome whole = ConvertWhole(direction, settings, input);
     // Slices of 1 to 200 bytes and now and then of some KiB, into small
-    // buffers, translated by the caller.
-    const Outcome sliced =
-        KeptToTheRules(Convert(direction, settings, input, 1 + slicing % 61, Translation::ByCaller, [&] {
+    // buffers, flushed after each slice for half the inputs.
+    const Flushes flushes = (slicing & 0x80) != 0 ? Flushes::AfterEachSlice : Flushes::None;
+    const Outcome sliced = KeptToTheRules(Convert(
+        direction, settings, input, 1 + slicing % 61,
+        [&] {
             slicing = slicing * 1103515245 + 12345;
             const std::uint32_t x = slicing >> 8;
             return static_cast<std::size_t>(x % 16 == 0 ? 1 + x % 8192 : 1 + x % 200);
-        }));
+        },
+        flushes));
     Check(sliced == whole, "the outcome depends on the slicing");
     if (!whole.error.empty()) return 0;
 

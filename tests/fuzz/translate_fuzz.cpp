@@ -4,21 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "kernels.h"
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "translate fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 // The kernels this CPU supports, then TranslateBytes; each one it does not
 // support is named once, on the first input.

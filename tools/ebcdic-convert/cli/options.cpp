@@ -1,0 +1,266 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quoted.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: ebcdic-convert (--to-ebcdic | --to-ascii) [INPUT] [-o OUTPUT]\n"
+    "       ebcdic-convert (--to-ebcdic | --to-ascii) --records FORMAT [OPTION]...\n"
+    "                      [INPUT] [-o OUTPUT]\n"
+    "       ebcdic-convert (--to-ebcdic | --to-ascii) --table\n"
+    "\n"
+    "Converts any bytes, byte for byte, with the tables of ebcdic.dll; with\n"
+    "--records, EBCDIC records to ASCII lines and back.\n";
+
+constexpr char kFormats[] =
+    "\n"
+    "Record formats (FORMAT):\n"
+    "  fixed:N   records of N bytes (1 to 32760) back to back; trailing\n"
+    "            EBCDIC spaces are dropped, and lines padded with them\n"
+    "              ebcdic-convert --to-ascii --records fixed:80 deck.ebc -o deck.txt\n"
+    "  variable  each record behind a 4-byte record descriptor word (RDW)\n"
+    "              ebcdic-convert --to-ebcdic --records variable log.txt -o log.v\n"
+    "  blocked   records with RDWs in blocks behind a block descriptor word\n"
+    "              ebcdic-convert --to-ascii --records blocked dump.vb -o dump.txt\n"
+    "\n"
+    "A line ends at LF or CR LF; the last line may lack its line end.\n";
+
+// The help in the layout of a classic usage text: the usage lines above,
+// then one line per option with its argument and description, then the
+// record formats.
+class HelpLayout : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
+        return kUsage + make_positionals(app) + make_groups(app, mode) + make_footer(app);
+    }
+    std::string make_option_name(const CLI::Option* option, bool is_positional) const override {
+        std::string spaced;
+        for (const char c : CLI::Formatter::make_option_name(option, is_positional)) {
+            spaced += c;
+            if (c == ',') spaced += ' ';
+        }
+        return spaced;
+    }
+    std::string make_option_opts(const CLI::Option* option) const override {
+        const std::string& text = option->get_option_text();
+        return text.empty() ? text : " " + text;
+    }
+    std::string make_footer(const CLI::App* app) const override { return app->get_footer(); }
+};
+
+struct Values {
+    bool to_ebcdic = false;
+    bool to_ascii = false;
+    bool table = false;
+    bool keep_padding = false;
+    // Lists, so that an option given twice is reported in the program's words.
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::vector<std::string> records;
+    std::vector<std::string> block_sizes;
+    std::vector<std::string> line_ends;
+    RecordSettings settings;  // as the record options' validators read them
+    std::string problem;      // the first validator's message, in the program's words
+};
+
+// The options that take a value, and what a missing value is called in
+// "<option> needs <what>".
+struct ValueOption {
+    const char* name;
+    const char* argument;
+    const char* needs;
+    std::string (*parse)(std::string_view, RecordSettings&);  // null for -o
+};
+
+constexpr ValueOption kOutput{"-o", "OUTPUT", "an OUTPUT file", nullptr};
+constexpr ValueOption kRecords{"--records", "FORMAT", "a FORMAT", ParseRecordFormat};
+constexpr ValueOption kBlockSize{"--block-size", "B", "a block size B", ParseBlockSize};
+constexpr ValueOption kLineEnd{"--line-end", "lf|crlf", "a line end, lf or crlf", ParseLineEnd};
+constexpr const ValueOption* kValueOptions[] = {&kOutput, &kRecords, &kBlockSize, &kLineEnd};
+
+// Whether `text` is one of the program's options (--name=value included),
+// which CLI11 would otherwise take as the value of the option before it.
+bool NamesAnOption(const CLI::App& app, const std::string& text) {
+    if (text.size() < 2 || text.front() != '-') return false;
+    return app.get_option_no_throw(text.substr(0, text.find('='))) != nullptr;
+}
+
+// Checks each value of `option` as it is parsed: refuses a value that is
+// itself an option, then reads it into the record settings. The message
+// goes to `values.problem`, for the failure message.
+CLI::Validator ValueOf(const CLI::App& app, Values& values, const ValueOption& option) {
+    return CLI::Validator(
+        [&app, &values, &option](std::string& value) {
+            std::string problem;
+            if (NamesAnOption(app, value) || (option.parse == nullptr && value.empty())) {
+                problem = std::string(option.name) + " needs " + option.needs +
+                          (value.empty() ? "" : ", not the option " + Quoted(value));
+            } else if (option.parse != nullptr) {
+                if (std::string error = option.parse(value, values.settings); !error.empty()) {
+                    problem = std::string(option.name) + " " + error;
+                }
+            }
+            if (values.problem.empty()) values.problem = problem;
+            return problem;
+        },
+        "");
+}
+
+// An option with one argument, named as in `option` in the help.
+CLI::Option* AddValue(CLI::App& app, Values& values, const ValueOption& option, std::vector<std::string>& list,
+                      const char* description) {
+    return app.add_option(option.name, list, description)
+        ->type_name(option.argument)
+        ->option_text(option.argument)
+        ->allow_extra_args(false)
+        ->take_all()
+        ->check(ValueOf(app, values, option));
+}
+
+void Declare(CLI::App& app, Values& values) {
+    app.formatter(std::make_shared<HelpLayout>());
+    app.get_formatter()->column_width(22);
+    // Unknown options are reported below in the program's own words; and
+    // "/name" is a file on Windows too, never an option.
+    app.allow_extras();
+    app.allow_windows_style_options(false);
+    // A flag takes no value: --to-ascii=false must not pass for a choice.
+    app.option_defaults()->disable_flag_override();
+    app.add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
+    app.add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
+    app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
+    AddValue(app, values, kOutput, values.outputs,
+             "file to write, replaced only once complete; standard\n"
+             "output when absent or '-'; a FIFO or device is\n"
+             "written directly");
+    AddValue(app, values, kRecords, values.records,
+             "records on the EBCDIC side, one line per record on the\n"
+             "ASCII side: fixed:N, variable or blocked (below)");
+    AddValue(app, values, kBlockSize, values.block_sizes,
+             "--to-ebcdic --records blocked: the largest block\n"
+             "written, BDW included, 8 to 32760 (default 32760)");
+    app.add_flag("--keep-padding", values.keep_padding,
+                 "--to-ascii --records fixed:N: keep the records'\n"
+                 "trailing EBCDIC spaces");
+    AddValue(app, values, kLineEnd, values.line_ends, "--to-ascii --records: the line end written (default lf)");
+    app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid");
+    app.set_help_flag("-h,--help", "print this help");
+    app.set_version_flag("--version", std::string("ebcdic-convert ") + EBCDIC_VERSION, "print the version");
+    app.footer(kFormats);
+}
+
+// "more than one NAME: 'second'" for an option given twice, else "".
+std::string Twice(const char* name, const std::vector<std::string>& values) {
+    return values.size() > 1 ? std::string("more than one ") + name + ": " + Quoted(values[1]) : "";
+}
+
+// The record options that only one kind of conversion uses are refused
+// elsewhere rather than ignored, so that no one believes them in effect.
+std::string CheckRecordOptions(const Values& values) {
+    for (const auto& [name, list] : {std::pair{kRecords.name, &values.records},
+                                     std::pair{kBlockSize.name, &values.block_sizes},
+                                     std::pair{kLineEnd.name, &values.line_ends}}) {
+        if (std::string twice = Twice(name, *list); !twice.empty()) return twice;
+    }
+    const bool records = !values.records.empty();
+    if (records && values.table) return "--table prints the byte table and takes no --records";
+    if (!values.block_sizes.empty() &&
+        !(values.to_ebcdic && records && values.settings.format == RecordFormat::Blocked)) {
+        return "--block-size needs --to-ebcdic --records blocked";
+    }
+    if (values.keep_padding &&
+        !(values.to_ascii && records && values.settings.format == RecordFormat::Fixed)) {
+        return "--keep-padding needs --to-ascii --records fixed:N";
+    }
+    if (!values.line_ends.empty() && !(values.to_ascii && records)) {
+        return "--line-end needs --to-ascii --records FORMAT";
+    }
+    return {};
+}
+
+// The checks CLI11 does not make, in the program's words.
+std::string Check(const CLI::App& app, const Values& values) {
+    for (const std::string& extra : app.remaining()) {
+        if (extra != "--") return "unknown option " + Quoted(extra);
+    }
+    if (values.inputs.size() > 1) return "more than one INPUT: " + Quoted(values.inputs[1]);
+    if (values.outputs.size() > 1) return "more than one OUTPUT: " + Quoted(values.outputs[1]);
+    if (values.to_ebcdic == values.to_ascii) {
+        return values.to_ebcdic ? "choose one direction: --to-ebcdic or --to-ascii"
+                                : "choose a direction: --to-ebcdic or --to-ascii";
+    }
+    if (values.table && !values.inputs.empty()) return "--table reads no INPUT: " + Quoted(values.inputs[0]);
+    if (values.table && !values.outputs.empty() && values.outputs[0] != "-") {
+        return "--table writes only to standard output, not to -o";
+    }
+    return CheckRecordOptions(values);
+}
+
+// A usage error that CLI11 finds, in the program's words: a validator's own
+// message; "<option> needs <what>" for an option at the end of the command
+// line without its value; and a flag given a value (--to-ascii=no) named as
+// the user wrote it.
+std::string FailureMessage(const CLI::App& app, const Values& values, const CLI::Error& error,
+                           const std::string& last_argument) {
+    if (!values.problem.empty()) return values.problem;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        for (const ValueOption* option : kValueOptions) {
+            if (app.get_option_no_throw(last_argument) == app.get_option_no_throw(option->name)) {
+                return std::string(option->name) + " needs " + option->needs;
+            }
+        }
+    }
+    constexpr std::string_view kOverride = " was given a disallowed flag override";
+    const std::string text = error.what();
+    if (!text.ends_with(kOverride)) return text;
+    return "--" + text.substr(0, text.size() - kOverride.size()) + " takes no value";
+}
+
+}  // namespace
+
+ParseResult ParseArguments(int argc, const char* const* argv) {
+    ParseResult result;
+    Options& options = result.options;
+    CLI::App app("", "ebcdic-convert");
+    Values values;
+    Declare(app, values);
+    const std::string last_argument = argc > 1 ? argv[argc - 1] : "";
+    app.failure_message([&](const CLI::App*, const CLI::Error& error) {
+        return FailureMessage(app, values, error, last_argument);
+    });
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        options.action = Action::Help;
+        result.text = app.help();
+        return result;
+    } catch (const CLI::CallForVersion& version) {
+        options.action = Action::Version;
+        result.text = std::string(version.what()) + "\n";
+        return result;
+    } catch (const CLI::ParseError& error) {
+        std::ostringstream ignored;
+        std::ostringstream message;
+        app.exit(error, ignored, message);
+        result.error = message.str();
+        return result;
+    }
+    result.error = Check(app, values);
+    if (!result.error.empty()) return result;
+    options.direction = values.to_ebcdic ? Direction::ToEbcdic : Direction::ToAscii;
+    if (!values.records.empty()) {
+        options.records = values.settings;
+        options.records->keep_padding = values.keep_padding;
+    }
+    if (values.table) options.action = Action::PrintTable;
+    if (!values.inputs.empty()) options.input = values.inputs[0];
+    if (!values.outputs.empty()) options.output = values.outputs[0];
+    return result;
+}

@@ -1,0 +1,119 @@
+#include "program.h"
+
+#include <cstdio>
+
+#include "console.h"
+#include "direction.h"
+#include "file_io.h"
+#include "interrupt.h"
+#include "options.h"
+#include "output_file.h"
+#include "quoted.h"
+#include "record_stream.h"
+#include "translate.h"
+#include "translate_stream.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+void Fail(const std::string& message) { PrintError("ebcdic-convert: " + message); }
+
+std::string Named(const std::string& path) { return path == "-" ? "standard input" : Quoted(path); }
+
+std::string TableText(const TranslationTable& table) {
+    std::string text = "   ";
+    char cell[8];
+    for (int column = 0; column < 16; ++column) {
+        std::snprintf(cell, sizeof cell, " _%X", column);
+        text += cell;
+    }
+    text += "\n";
+    for (int row = 0; row < 16; ++row) {
+        std::snprintf(cell, sizeof cell, "%X_ ", row);
+        text += cell;
+        for (int column = 0; column < 16; ++column) {
+            std::snprintf(cell, sizeof cell, " %02X", table[row * 16 + column]);
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Prints the help, the version or a table on standard output.
+int Print(const std::string& text) {
+    std::string reason;
+    bool broken_pipe = false;
+    if (WriteText(StandardOutput(), text, reason, broken_pipe)) return 0;
+    if (!broken_pipe) Fail("cannot write standard output: " + reason);
+    return kExitFailure;
+}
+
+// Bytes for bytes, or records to lines and back.
+StreamOutcome Stream(const Options& options, int input, int output) {
+    if (!options.records) return TranslateStream(TableFor(options.direction), input, output);
+    return RecordStream(options.direction, *options.records, input, output);
+}
+
+int Convert(const Options& options) {
+    std::string error;
+    int input = -1;
+    if (!OpenInput(options.input, input, error)) {
+        Fail(error);
+        return kExitFailure;
+    }
+    OutputFile output;
+    if (!output.Open(options.output, error)) {
+        Fail(error);
+        return kExitFailure;
+    }
+    // It would read what it writes, without end ('-o' converts in place).
+    if (output.given() && SameRegularFile(input, output.fd())) {
+        Fail(Named(options.input) + " is also " + output.name());
+        return kExitFailure;
+    }
+    // On failure the output is discarded as it goes out of scope. The input
+    // stays open: after a failed write the reader may still wait on it
+    // until the program ends.
+    const StreamOutcome outcome = Stream(options, input, output.fd());
+    switch (outcome.failure) {
+        case Failure::None: break;
+        case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); return kExitFailure;
+        case Failure::MalformedInput: Fail(Named(options.input) + ": " + outcome.error); return kExitFailure;
+        case Failure::Write:
+            // A reader that stops early (head) is no error worth a message.
+            if (!outcome.broken_pipe) Fail("cannot write " + output.name() + ": " + outcome.error);
+            return kExitFailure;
+    }
+    // Closed before the output replaces it: Windows cannot replace an open file.
+    CloseInput(input);
+    if (!output.Keep(error)) {
+        Fail(error);
+        return kExitFailure;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int UsageError(const std::string& message) {
+    Fail(message);
+    PrintError("Try 'ebcdic-convert --help'.");
+    return kExitUsage;
+}
+
+int RunProgram(int argc, const char* const* argv) {
+    TakeUpStandardStreams();
+    StartCatchingInterrupts();
+    const ParseResult parsed = ParseArguments(argc, argv);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    switch (parsed.options.action) {
+        case Action::Help:
+        case Action::Version: return Print(parsed.text);
+        case Action::PrintTable: return Print(TableText(TableFor(parsed.options.direction)));
+        case Action::Convert: break;
+    }
+    return Convert(parsed.options);
+}

@@ -1,0 +1,85 @@
+// File handling on POSIX systems.
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "quoted.h"
+
+namespace {
+
+// Whether each standard descriptor was open when the program started.
+bool standard_open[3] = {true, true, true};
+
+int IfOpen(int fd) { return standard_open[fd] ? fd : -1; }
+
+}  // namespace
+
+void TakeUpStandardStreams() {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        standard_open[fd] = false;
+        // The lowest free descriptor: this one.
+        open("/dev/null", O_RDWR);
+    }
+}
+
+int StandardInput() { return IfOpen(0); }
+int StandardOutput() { return IfOpen(1); }
+
+bool OpenInput(const std::string& path, int& fd, std::string& error) {
+    if (path == "-") {
+        fd = StandardInput();
+        return true;
+    }
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) error = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+    return fd >= 0;
+}
+
+void CloseInput(int fd) {
+    if (fd > 2) close(fd);
+}
+
+long ReadSome(int fd, unsigned char* buffer, std::size_t size, std::string& reason) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, size);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno == EINTR) continue;
+        reason = std::strerror(errno);
+        return -1;
+    }
+}
+
+bool WriteAll(int fd, const unsigned char* buffer, std::size_t size, std::string& reason,
+              bool& broken_pipe) {
+    while (size > 0) {
+        const ssize_t put = write(fd, buffer, size);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            broken_pipe = errno == EPIPE;
+            reason = std::strerror(errno);
+            return false;
+        }
+        buffer += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool CloseFile(int fd, std::string& reason) {
+    if (close(fd) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+bool SameRegularFile(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISREG(first.st_mode) &&
+           S_ISREG(second.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}

@@ -1,0 +1,98 @@
+// Converts EBCDIC records to ASCII lines and ASCII lines to EBCDIC records,
+// fed the input in slices of any size. A record, descriptor word or line
+// that a slice cuts is carried to the next one, so the framer holds no more
+// than a record or line and a block (32760 bytes each, some 100 KB in all)
+// besides the buffer it is filling: memory stays flat for any input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "direction.h"
+#include "record_settings.h"
+
+// Where the converted bytes go: lends the framer one buffer at a time,
+// which the framer fills to its end and gives back before it takes the
+// next. Output can be much larger or smaller than the input, so a slice of
+// input may fill several buffers or none.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    // Lends the next buffer to fill: at least one byte, at most 1 GiB.
+    virtual std::span<unsigned char> Take() = 0;
+    // Gives back the buffer last lent with its first `size` bytes filled:
+    // all of it, except for the last buffer of the output and for one that
+    // Framer::Flush gives back, which hold at least one byte.
+    virtual void Give(std::size_t size) = 0;
+};
+
+// What makes the input malformed, for a message such as
+// "record 3 at byte 8196: the RDW gives length 2, outside 4 to 32760".
+struct FramingError {
+    const char* unit = "";     // "record", "line" or "block"
+    std::uint64_t number = 0;  // which one, counted from 1 over the whole input
+    std::uint64_t offset = 0;  // the input byte it starts at, counted from 0
+    std::string reason;        // what is wrong, in words
+};
+
+// "<unit> <number> at byte <offset>: <reason>"; the caller adds the file.
+std::string DescribeError(const FramingError& error);
+
+// "1 byte", "17 bytes": for the reasons.
+std::string ByteCount(std::uint64_t count);
+
+class Framer {
+public:
+    virtual ~Framer() = default;
+    // Converts the next slice of the input. Returns false once the input
+    // turns out malformed; error() then says why, and later slices are
+    // ignored.
+    virtual bool Feed(std::span<unsigned char> slice) = 0;
+    // Ends the input: converts a last line without line end or writes the
+    // pending block, or finds a record cut short, then gives back the last
+    // buffer if one is lent. Call it once, also after a failed Feed. Returns
+    // false when the input was malformed. After a failure the output holds
+    // at most the records or lines before the malformed one.
+    virtual bool Finish() = 0;
+    // Gives back the buffer being filled, if one is lent, so that what has
+    // been framed so far can be written while the input waits: for when the
+    // input has nothing more for now. A block still being filled stays
+    // pending, so the output does not depend on when the input arrives.
+    virtual void Flush() = 0;
+    const FramingError& error() const { return error_; }
+
+protected:
+    bool failed() const { return error_.number != 0; }
+    bool Fail(const char* unit, std::uint64_t number, std::uint64_t offset, std::string reason);
+
+    FramingError error_;
+};
+
+// The EBCDIC bytes that frame records and lines: padding of fixed records,
+// and the line end.
+inline constexpr unsigned char kEbcdicSpace = 0x40;
+inline constexpr unsigned char kEbcdicLineFeed = 0x25;
+inline constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
+
+// The framers find records and lines in EBCDIC, where a line ends at EBCDIC
+// LF (0x25), after an EBCDIC CR (0x0D) for CR LF. They only frame: the
+// caller translates each output buffer given back through
+// EbcdicToAsciiTable before writing it (--to-ascii), or each input slice
+// through AsciiToEbcdicTable before feeding it (--to-ebcdic), which lets a
+// pipeline do that work in its writer or reader thread.
+
+// --to-ascii: each record becomes its data, then the line end.
+std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink);
+
+// --to-ebcdic: each line, up to LF or CR LF, becomes one record.
+std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink);
+
+// Records to lines for Direction::ToAscii, lines to records for ToEbcdic.
+inline std::unique_ptr<Framer> MakeFramer(Direction direction, const RecordSettings& settings,
+                                          OutputSink& sink) {
+    return direction == Direction::ToAscii ? MakeRecordsToLines(settings, sink)
+                                           : MakeLinesToRecords(settings, sink);
+}

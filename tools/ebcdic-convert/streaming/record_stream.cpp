@@ -1,0 +1,90 @@
+#include "record_stream.h"
+
+#include <memory>
+
+#include "record_framer.h"
+
+namespace {
+
+constexpr std::size_t kFramingStage = 1;  // of the input ring
+constexpr std::size_t kFillingStage = 0;  // of the output ring
+
+struct Rings {
+    StopState state;
+    ChunkRing input{state, 2};
+    ChunkRing output{state, 2};
+};
+
+// Thrown by the sink when the stream has stopped while the framer waits
+// for an output chunk: it unwinds the framer, whose output is of no use.
+struct Stopped {};
+
+// Lends the output ring's chunks to the framer and passes each one it gives
+// back on to the writer.
+class RingSink final : public OutputSink {
+public:
+    explicit RingSink(ChunkRing& ring) : ring_(ring) {}
+
+    std::span<unsigned char> Take() override {
+        lent_ = ring_.Next(kFillingStage);
+        if (lent_ == nullptr) throw Stopped{};
+        return {lent_->bytes, kChunkBytes};
+    }
+
+    void Give(std::size_t size) override {
+        lent_->size = static_cast<long>(size);
+        ring_.Pass(kFillingStage);
+    }
+
+private:
+    ChunkRing& ring_;
+    Chunk* lent_ = nullptr;
+};
+
+// Feeds each input chunk to the framer and frees it, and has what is framed
+// written whenever the input has nothing more for now; at the end of the
+// input finishes the framer and sends the writer the empty chunk.
+void FrameChunks(Rings& stream, Framer& framer) {
+    try {
+        for (;;) {
+            Chunk* chunk = stream.input.Next(kFramingStage);
+            if (chunk == nullptr) return;
+            if (chunk->size == 0) break;
+            const bool fed = framer.Feed({chunk->bytes, static_cast<std::size_t>(chunk->size)});
+            // A short read: the input has nothing more for now.
+            const bool waiting = chunk->size < static_cast<long>(kChunkBytes);
+            stream.input.Pass(kFramingStage);
+            if (!fed) {
+                Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
+                framer.Finish();
+                return;
+            }
+            if (waiting) framer.Flush();
+        }
+        if (!framer.Finish()) {
+            Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
+            return;
+        }
+        Chunk* end = stream.output.Next(kFillingStage);
+        if (end == nullptr) return;
+        end->size = 0;
+        stream.output.Pass(kFillingStage);
+    } catch (const Stopped&) {
+    }
+}
+
+}  // namespace
+
+// The reader translates lines before they are framed (--to-ebcdic), the
+// writer the lines framed from records (--to-ascii).
+StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, int input, int output) {
+    const TranslationTable* read_table = direction == Direction::ToEbcdic ? &AsciiToEbcdicTable : nullptr;
+    const TranslationTable* write_table = direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr;
+    const auto stream = std::make_shared<Rings>();
+    RingSink sink(stream->output);
+    const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
+    return RunStages(
+        stream->state, [stream, input, read_table] { ReadChunks(stream->input, input, read_table); },
+        [&] { WriteChunks(stream->output, output, write_table); }, [&] { FrameChunks(*stream, *framer); });
+}
+
