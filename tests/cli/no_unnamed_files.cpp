@@ -11,7 +11,7 @@ namespace {
 
 using Open = int (*)(const char*, int, ...);
 
-int Refuse(const char* name, const char* path, int flags, std::va_list arguments) {
+int Refuse(const char* path, int flags, std::va_list arguments) {
     // A mode follows only when the call creates a file.
     const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
     const mode_t mode = creates ? va_arg(arguments, mode_t) : 0;
@@ -19,7 +19,7 @@ int Refuse(const char* name, const char* path, int flags, std::va_list arguments
         errno = EOPNOTSUPP;
         return -1;
     }
-    const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, name));
+    const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
     return real(path, flags, mode);
 }
 
@@ -28,15 +28,11 @@ int Refuse(const char* name, const char* path, int flags, std::va_list arguments
 extern "C" int open(const char* path, int flags, ...) {
     std::va_list arguments;
     va_start(arguments, flags);
-    const int fd = Refuse("open", path, flags, arguments);
+    const int fd = Refuse(path, flags, arguments);
     va_end(arguments);
     return fd;
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-    std::va_list arguments;
-    va_start(arguments, flags);
-    const int fd = Refuse("open64", path, flags, arguments);
-    va_end(arguments);
-    return fd;
-}
+// The same function under its large-file name (one and the same on 64-bit
+// systems).
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
