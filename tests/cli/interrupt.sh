@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # A signal that ends the program removes the temporary file and keeps
 # OUTPUT; natively the temporary file has no name to leave behind at all.
+# With NO_UNNAMED_FILES naming a library that makes open() refuse unnamed
+# files, the same natively for the named temporary file used then.
 . "$(dirname "$0")/init.sh"
+
+preload=()
+if [ -n "${NO_UNNAMED_FILES:-}" ]; then
+    native || skip_ "a preloaded open(): natively only"
+    preload=(env LD_PRELOAD="$NO_UNNAMED_FILES" ASAN_OPTIONS=verify_asan_link_order=0)
+fi
 
 # Whether the program PID has a temporary file with data in it: named
 # beside OUTPUT, or (natively) unnamed among its open files, which /proc
@@ -27,11 +35,13 @@ large_sparse_file large.bin
 printf 'keep me' >kept.out
 while read -r signal native_status where args; do
     [ "$where" = native ] && ! native && continue
+    # SIGKILL cannot be caught: only an unnamed file is sure to go.
+    [ "$signal" = KILL ] && [ ${#preload[@]} -gt 0 ] && continue
     read -ra words <<<"$args"
     # Job control, so that the background program does not start with
     # SIGINT ignored; the program itself, not a subshell, in the background.
     set -m
-    "${runner[@]}" "$program" "${words[@]}" large.bin -o kept.out 2>interrupt.err &
+    "${runner[@]}" "${preload[@]}" "$program" "${words[@]}" large.bin -o kept.out 2>interrupt.err &
     pid=$!
     set +m
     for _ in $(seq 400); do
@@ -39,8 +49,10 @@ while read -r signal native_status where args; do
         sleep 0.05
     done
     temporary_grew "$pid" || { kill -KILL "$pid"; fail_ "SIG$signal: no temporary file grew"; }
-    if native; then
-        named=$(find . -name '.ebcdic-*')
+    named=$(find . -name '.ebcdic-*')
+    if [ ${#preload[@]} -gt 0 ]; then
+        [ -n "$named" ] || { kill -KILL "$pid"; framework_failure_ "SIG$signal: the preloaded open() did not take"; }
+    elif native; then
         [ -z "$named" ] || { kill -KILL "$pid"; fail_ "SIG$signal: the temporary file has a name: $named"; }
     fi
     kill -"$signal" "$pid"
@@ -68,7 +80,7 @@ CASES
 # A file-size limit ends the program with SIGXFSZ in the thread that
 # writes: the temporary file goes there too.
 if native; then
-    (ulimit -f 1024 && exec "$program" --to-ebcdic large.bin -o kept.out) 2>limit.err
+    (ulimit -f 1024 && exec "${preload[@]}" "$program" --to-ebcdic large.bin -o kept.out) 2>limit.err
     status=$?
     [ "$status" -eq 153 ] || fail_ "a file-size limit: status $status, expected 153 (SIGXFSZ): $(cat limit.err)"
     [ "$(cat kept.out)" = "keep me" ] || fail_ "a file-size limit: OUTPUT was changed"

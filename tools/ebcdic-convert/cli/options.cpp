@@ -33,12 +33,26 @@ constexpr char kFormats[] =
     "A line ends at LF or CR LF; the last line may lack its line end.\n";
 
 // The help in the layout of a classic usage text: the usage lines above,
-// then one line per option with its argument and description, then the
-// record formats.
+// then one line per option with its argument and description (the
+// direction's, which its option group holds, first), then the record
+// formats.
 class HelpLayout : public CLI::Formatter {
 public:
-    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
-        return kUsage + make_positionals(app) + make_groups(app, mode) + make_footer(app);
+    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+        // An option group carries a copy of the help flag, listed once.
+        std::vector<const CLI::Option*> options;
+        for (const CLI::App* group : app->get_subcommands([](const CLI::App*) { return true; })) {
+            for (const CLI::Option* option : group->get_options([group](const CLI::Option* option) {
+                     return option->nonpositional() && option != group->get_help_ptr();
+                 })) {
+                options.push_back(option);
+            }
+        }
+        for (const CLI::Option* option :
+             app->get_options([](const CLI::Option* option) { return option->nonpositional(); })) {
+            options.push_back(option);
+        }
+        return kUsage + make_positionals(app) + make_group("Options", false, options) + make_footer(app);
     }
     std::string make_option_name(const CLI::Option* option, bool is_positional) const override {
         std::string spaced;
@@ -133,14 +147,16 @@ void Declare(CLI::App& app, Values& values) {
     app.allow_windows_style_options(false);
     // A flag takes no value: --to-ascii=false must not pass for a choice.
     app.option_defaults()->disable_flag_override();
-    app.add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
-    app.add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
-    app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
+    CLI::Option_group* direction = app.add_option_group("direction");
+    direction->add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
+    direction->add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
+    direction->require_option(1);
+    CLI::Option* input = app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
     AddValue(app, values, kOutput, values.outputs,
              "file to write, replaced only once complete; standard\n"
              "output when absent or '-'; a FIFO or device is\n"
              "written directly");
-    AddValue(app, values, kRecords, values.records,
+    CLI::Option* records = AddValue(app, values, kRecords, values.records,
              "records on the EBCDIC side, one line per record on the\n"
              "ASCII side: fixed:N, variable or blocked (below)");
     AddValue(app, values, kBlockSize, values.block_sizes,
@@ -150,7 +166,9 @@ void Declare(CLI::App& app, Values& values) {
                  "--to-ascii --records fixed:N: keep the records'\n"
                  "trailing EBCDIC spaces");
     AddValue(app, values, kLineEnd, values.line_ends, "--to-ascii --records: the line end written (default lf)");
-    app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid");
+    app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid")
+        ->excludes(input)
+        ->excludes(records);
     app.set_help_flag("-h,--help", "print this help");
     app.set_version_flag("--version", std::string("ebcdic-convert ") + EBCDIC_VERSION, "print the version");
     app.footer(kFormats);
@@ -170,7 +188,6 @@ std::string CheckRecordOptions(const Values& values) {
         if (std::string twice = Twice(name, *list); !twice.empty()) return twice;
     }
     const bool records = !values.records.empty();
-    if (records && values.table) return "--table prints the byte table and takes no --records";
     if (!values.block_sizes.empty() &&
         !(values.to_ebcdic && records && values.settings.format == RecordFormat::Blocked)) {
         return "--block-size needs --to-ebcdic --records blocked";
@@ -192,11 +209,6 @@ std::string Check(const CLI::App& app, const Values& values) {
     }
     if (values.inputs.size() > 1) return "more than one INPUT: " + Quoted(values.inputs[1]);
     if (values.outputs.size() > 1) return "more than one OUTPUT: " + Quoted(values.outputs[1]);
-    if (values.to_ebcdic == values.to_ascii) {
-        return values.to_ebcdic ? "choose one direction: --to-ebcdic or --to-ascii"
-                                : "choose a direction: --to-ebcdic or --to-ascii";
-    }
-    if (values.table && !values.inputs.empty()) return "--table reads no INPUT: " + Quoted(values.inputs[0]);
     if (values.table && !values.outputs.empty() && values.outputs[0] != "-") {
         return "--table writes only to standard output, not to -o";
     }
@@ -204,12 +216,20 @@ std::string Check(const CLI::App& app, const Values& values) {
 }
 
 // A usage error that CLI11 finds, in the program's words: a validator's own
-// message; "<option> needs <what>" for an option at the end of the command
-// line without its value; and a flag given a value (--to-ascii=no) named as
-// the user wrote it.
+// message; no direction or both; what --table cannot go with; "<option>
+// needs <what>" for an option at the end of the command line without its
+// value; and a flag given a value (--to-ascii=no) named as the user wrote it.
 std::string FailureMessage(const CLI::App& app, const Values& values, const CLI::Error& error,
                            const std::string& last_argument) {
     if (!values.problem.empty()) return values.problem;
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && values.to_ebcdic == values.to_ascii) {
+        return values.to_ebcdic ? "choose one direction: --to-ebcdic or --to-ascii"
+                                : "choose a direction: --to-ebcdic or --to-ascii";
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr && values.table) {
+        if (!values.inputs.empty()) return "--table reads no INPUT: " + Quoted(values.inputs[0]);
+        if (!values.records.empty()) return "--table prints the byte table and takes no --records";
+    }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
         for (const ValueOption* option : kValueOptions) {
             if (app.get_option_no_throw(last_argument) == app.get_option_no_throw(option->name)) {

@@ -46,7 +46,7 @@ std::string TableText(const TranslationTable& table) {
 int Print(const std::string& text) {
     std::string reason;
     bool broken_pipe = false;
-    if (WriteText(StandardOutput(), text, reason, broken_pipe)) return 0;
+    if (WriteText(AsStarted(1), text, reason, broken_pipe)) return 0;
     if (!broken_pipe) Fail("cannot write standard output: " + reason);
     return kExitFailure;
 }

@@ -13,10 +13,9 @@
 // Call it before anything else opens a file.
 void TakeUpStandardStreams();
 
-// The descriptors of standard input and output: -1 for one that was closed
+// `fd` itself, but -1 for a standard descriptor (0 to 2) that was closed
 // when the program started, so that using it fails as it would have.
-int StandardInput();
-int StandardOutput();
+int AsStarted(int fd);
 
 // Opens INPUT for reading; "-" is standard input.
 bool OpenInput(const std::string& path, int& fd, std::string& error);

@@ -15,8 +15,6 @@ namespace {
 // Whether each standard descriptor was open when the program started.
 bool standard_open[3] = {true, true, true};
 
-int IfOpen(int fd) { return standard_open[fd] ? fd : -1; }
-
 }  // namespace
 
 void TakeUpStandardStreams() {
@@ -28,12 +26,11 @@ void TakeUpStandardStreams() {
     }
 }
 
-int StandardInput() { return IfOpen(0); }
-int StandardOutput() { return IfOpen(1); }
+int AsStarted(int fd) { return fd >= 0 && fd < 3 && !standard_open[fd] ? -1 : fd; }
 
 bool OpenInput(const std::string& path, int& fd, std::string& error) {
     if (path == "-") {
-        fd = StandardInput();
+        fd = AsStarted(0);
         return true;
     }
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -24,8 +24,7 @@ bool Identify(HANDLE handle, FILE_ID_INFO& id) {
 // A standard descriptor that a Windows program is started without has no
 // handle, and no file opened later takes its place: nothing to take up.
 void TakeUpStandardStreams() {}
-int StandardInput() { return 0; }
-int StandardOutput() { return 1; }
+int AsStarted(int fd) { return fd; }
 
 bool OpenInput(const std::string& path, int& fd, std::string& error) {
     if (path == "-") {

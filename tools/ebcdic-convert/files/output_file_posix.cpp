@@ -105,7 +105,7 @@ bool NameUnnamed(int fd, const std::string& folder, std::string& name, int& erro
 bool OutputFile::Open(const std::string& path, std::string& error) {
     path_ = path;
     if (path == "-") {
-        fd_ = StandardOutput();
+        fd_ = AsStarted(1);
         return true;
     }
     if (const int own = OwnDescriptor(path); own >= 0) {
@@ -114,7 +114,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
             return false;
         }
         standard_output_ = own == 1;
-        fd_ = own == 1 ? StandardOutput() : own;
+        fd_ = AsStarted(own);
         return true;
     }
     struct stat status {};
