@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -11,13 +12,15 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: ebcdic-convert (--to-ebcdic | --to-ascii) [INPUT] [-o OUTPUT]\n"
-    "       ebcdic-convert (--to-ebcdic | --to-ascii) --records FORMAT [OPTION]...\n"
-    "                      [INPUT] [-o OUTPUT]\n"
-    "       ebcdic-convert (--to-ebcdic | --to-ascii) --table\n"
+    "Usage: ebcdic-convert (--to-ebcdic | --to-ascii) [PAGE OPTION]... [INPUT] [-o OUTPUT]\n"
+    "       ebcdic-convert (--to-ebcdic | --to-ascii) [PAGE OPTION]... --records FORMAT\n"
+    "                      [OPTION]... [INPUT] [-o OUTPUT]\n"
+    "       ebcdic-convert (--to-ebcdic | --to-ascii) [PAGE OPTION]... --table\n"
+    "       ebcdic-convert --list-code-pages\n"
     "\n"
-    "Converts any bytes, byte for byte, with the tables of ebcdic.dll; with\n"
-    "--records, EBCDIC records to ASCII lines and back.\n";
+    "Converts any bytes, byte for byte, with the tables of ebcdic.dll; or with\n"
+    "--code-page, EBCDIC in that page to UTF-8 or Latin-1 and back. With\n"
+    "--records, EBCDIC records to lines and back.\n";
 
 constexpr char kFormats[] =
     "\n"
@@ -74,12 +77,16 @@ struct Values {
     bool to_ascii = false;
     bool table = false;
     bool keep_padding = false;
+    bool swap_lf_nl = false;
+    bool substitute = false;
     // Lists, so that an option given twice is reported in the program's words.
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::vector<std::string> records;
     std::vector<std::string> block_sizes;
     std::vector<std::string> line_ends;
+    std::vector<std::string> code_pages;
+    std::vector<std::string> encodings;
     RecordSettings settings;  // as the record options' validators read them
     std::string problem;      // the first validator's message, in the program's words
 };
@@ -90,14 +97,22 @@ struct ValueOption {
     const char* name;
     const char* argument;
     const char* needs;
-    std::string (*parse)(std::string_view, RecordSettings&);  // null for -o
+    std::string (*parse)(std::string_view, RecordSettings&);  // null for -o and the page options
 };
 
 constexpr ValueOption kOutput{"-o", "OUTPUT", "an OUTPUT file", nullptr};
 constexpr ValueOption kRecords{"--records", "FORMAT", "a FORMAT", ParseRecordFormat};
 constexpr ValueOption kBlockSize{"--block-size", "B", "a block size B", ParseBlockSize};
 constexpr ValueOption kLineEnd{"--line-end", "lf|crlf", "a line end, lf or crlf", ParseLineEnd};
-constexpr const ValueOption* kValueOptions[] = {&kOutput, &kRecords, &kBlockSize, &kLineEnd};
+// Read after parsing, into the conversion.
+constexpr ValueOption kCodePage{"--code-page", "P", "a code page P", nullptr};
+constexpr ValueOption kEncoding{"--encoding", "utf-8|latin-1", "an encoding, utf-8 or latin-1", nullptr};
+constexpr const ValueOption* kValueOptions[] = {&kOutput, &kRecords, &kBlockSize, &kLineEnd, &kCodePage,
+                                                &kEncoding};
+
+// Thrown when --list-code-pages is parsed: like --help, it needs no
+// direction and ends the parsing.
+struct CodePagesRequested {};
 
 // Whether `text` is one of the program's options (--name=value included),
 // which CLI11 would otherwise take as the value of the option before it.
@@ -166,9 +181,25 @@ void Declare(CLI::App& app, Values& values) {
                  "--to-ascii --records fixed:N: keep the records'\n"
                  "trailing EBCDIC spaces");
     AddValue(app, values, kLineEnd, values.line_ends, "--to-ascii --records: the line end written (default lf)");
+    AddValue(app, values, kCodePage, values.code_pages,
+             "the EBCDIC code page: dll (default, the tables of\n"
+             "ebcdic.dll), 037, 273, ..., 1047, 1140 to 1149\n"
+             "(--list-code-pages)");
+    AddValue(app, values, kEncoding, values.encodings,
+             "with --code-page: the other side's encoding\n"
+             "(default utf-8); latin-1 for pages without the euro");
+    app.add_flag("--swap-lf-nl", values.swap_lf_nl,
+                 "EBCDIC 0x15 (NL) is LF and 0x25 is NEL (U+0085), as\n"
+                 "in z/OS UNIX files");
+    app.add_flag("--substitute", values.substitute,
+                 "--to-ebcdic from UTF-8: write EBCDIC SUB (0x3F) for\n"
+                 "what cannot be converted, and count it");
     app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid")
         ->excludes(input)
         ->excludes(records);
+    app.add_flag_callback("--list-code-pages", [] { throw CodePagesRequested{}; },
+                          "list the code pages and whom they serve")
+        ->trigger_on_parse();
     app.set_help_flag("-h,--help", "print this help");
     app.set_version_flag("--version", std::string("ebcdic-convert ") + EBCDIC_VERSION, "print the version");
     app.footer(kFormats);
@@ -198,6 +229,49 @@ std::string CheckRecordOptions(const Values& values) {
     }
     if (!values.line_ends.empty() && !(values.to_ascii && records)) {
         return "--line-end needs --to-ascii --records FORMAT";
+    }
+    return {};
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower;
+    for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Reads the page options into `conversion`; returns what is wrong, or "".
+std::string ParseConversion(const Values& values, Conversion& conversion) {
+    if (std::string twice = Twice(kCodePage.name, values.code_pages); !twice.empty()) return twice;
+    if (std::string twice = Twice(kEncoding.name, values.encodings); !twice.empty()) return twice;
+    conversion.swap_lf_nl = values.swap_lf_nl;
+    conversion.substitute = values.substitute;
+    if (!values.code_pages.empty() && Lower(values.code_pages[0]) != "dll") {
+        conversion.page = FindCodePage(values.code_pages[0]);
+        if (conversion.page == nullptr) {
+            return "--code-page " + Quoted(values.code_pages[0]) +
+                   " is no code page known here (--list-code-pages lists them)";
+        }
+        conversion.encoding = Encoding::Utf8;
+    }
+    if (!values.encodings.empty()) {
+        if (conversion.page == nullptr) {
+            return "--encoding needs --code-page: the tables of ebcdic.dll convert bytes";
+        }
+        const std::string encoding = Lower(values.encodings[0]);
+        if (encoding == "utf-8" || encoding == "utf8") {
+            conversion.encoding = Encoding::Utf8;
+        } else if (encoding == "latin-1" || encoding == "latin1" || encoding == "iso-8859-1") {
+            if (conversion.page->euro) {
+                return std::string("--encoding latin-1: code page ") + conversion.page->name +
+                       " holds the euro sign, which Latin-1 lacks (use utf-8)";
+            }
+            conversion.encoding = Encoding::Latin1;
+        } else {
+            return "--encoding " + Quoted(values.encodings[0]) + " is neither utf-8 nor latin-1";
+        }
+    }
+    if (values.substitute && !(values.to_ebcdic && conversion.encoding == Encoding::Utf8 && !values.table)) {
+        return "--substitute needs --to-ebcdic from UTF-8 (--code-page P)";
     }
     return {};
 }
@@ -261,6 +335,9 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         options.action = Action::Help;
         result.text = app.help();
         return result;
+    } catch (const CodePagesRequested&) {
+        options.action = Action::ListCodePages;
+        return result;
     } catch (const CLI::CallForVersion& version) {
         options.action = Action::Version;
         result.text = std::string(version.what()) + "\n";
@@ -273,6 +350,7 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         return result;
     }
     result.error = Check(app, values);
+    if (result.error.empty()) result.error = ParseConversion(values, options.conversion);
     if (!result.error.empty()) return result;
     options.direction = values.to_ebcdic ? Direction::ToEbcdic : Direction::ToAscii;
     if (!values.records.empty()) {

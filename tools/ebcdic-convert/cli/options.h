@@ -4,14 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "conversion.h"
 #include "direction.h"
 #include "record_settings.h"
 
-enum class Action { Convert, PrintTable, Help, Version };
+enum class Action { Convert, PrintTable, ListCodePages, Help, Version };
 
 struct Options {
     Action action = Action::Convert;
     Direction direction = Direction::ToEbcdic;
+    Conversion conversion;                  // --code-page, --encoding, --swap-lf-nl, --substitute
     std::optional<RecordSettings> records;  // --records: lines on the ASCII side, records on the other
     std::string input = "-";                // "-" is standard input
     std::string output = "-";               // "-" is standard output

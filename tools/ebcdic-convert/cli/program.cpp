@@ -12,6 +12,7 @@
 #include "record_stream.h"
 #include "translate.h"
 #include "translate_stream.h"
+#include "utf8.h"
 
 namespace {
 
@@ -42,6 +43,28 @@ std::string TableText(const TranslationTable& table) {
     return text;
 }
 
+// The page's grid for the direction, and what its euro slot stands for.
+std::string PageTableText(const Options& options) {
+    const Conversion& conversion = options.conversion;
+    const ByteTables tables = TablesFor(conversion.page, conversion.swap_lf_nl);
+    const bool to_ebcdic = options.direction == Direction::ToEbcdic;
+    std::string text = TableText(to_ebcdic ? tables.to_ebcdic : tables.from_ebcdic);
+    if (conversion.page != nullptr && conversion.page->euro) {
+        text += "A4 on the ASCII side stands for U+20AC (euro sign); U+00A4 has no byte here.\n";
+    }
+    return text;
+}
+
+std::string CodePageList() {
+    std::string text = "dll   the tables of ebcdic.dll (the default): bytes on both sides\n";
+    for (const CodePage& page : kCodePages) {
+        std::string name = page.name;
+        name.resize(6, ' ');
+        text += name + page.serves + "\n";
+    }
+    return text;
+}
+
 // Prints the help, the version or a table on standard output.
 int Print(const std::string& text) {
     std::string reason;
@@ -51,10 +74,17 @@ int Print(const std::string& text) {
     return kExitFailure;
 }
 
-// Bytes for bytes, or records to lines and back.
-StreamOutcome Stream(const Options& options, int input, int output) {
-    if (!options.records) return TranslateStream(TableFor(options.direction), input, output);
-    return RecordStream(options.direction, *options.records, input, output);
+// Bytes for bytes or UTF-8, or records to lines and back.
+StreamOutcome Stream(const Options& options, const TextEdge& edge, int input, int output) {
+    const bool to_ebcdic = options.direction == Direction::ToEbcdic;
+    if (!options.records) {
+        if (edge.utf8_page != nullptr) return Utf8Stream(edge, to_ebcdic, input, output);
+        return TranslateStream(to_ebcdic ? edge.tables.to_ebcdic : edge.tables.from_ebcdic, input, output);
+    }
+    RecordSettings settings = *options.records;
+    settings.line_feed = edge.tables.to_ebcdic['\n'];
+    settings.lines_in_characters = edge.utf8_page != nullptr;
+    return RecordStream(options.direction, settings, edge, input, output);
 }
 
 int Convert(const Options& options) {
@@ -77,7 +107,8 @@ int Convert(const Options& options) {
     // On failure the output is discarded as it goes out of scope. The input
     // stays open: after a failed write the reader may still wait on it
     // until the program ends.
-    const StreamOutcome outcome = Stream(options, input, output.fd());
+    const TextEdge edge = EdgeFor(options.conversion);
+    const StreamOutcome outcome = Stream(options, edge, input, output.fd());
     switch (outcome.failure) {
         case Failure::None: break;
         case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); return kExitFailure;
@@ -92,6 +123,10 @@ int Convert(const Options& options) {
     if (!output.Keep(error)) {
         Fail(error);
         return kExitFailure;
+    }
+    if (const std::uint64_t substituted = *edge.substituted; substituted > 0) {
+        Fail(std::to_string(substituted) + (substituted == 1 ? " character" : " characters") +
+             " written as EBCDIC SUB (0x3F)");
     }
     return 0;
 }
@@ -112,7 +147,8 @@ int RunProgram(int argc, const char* const* argv) {
     switch (parsed.options.action) {
         case Action::Help:
         case Action::Version: return Print(parsed.text);
-        case Action::PrintTable: return Print(TableText(TableFor(parsed.options.direction)));
+        case Action::PrintTable: return Print(PageTableText(parsed.options));
+        case Action::ListCodePages: return Print(CodePageList());
         case Action::Convert: break;
     }
     return Convert(parsed.options);

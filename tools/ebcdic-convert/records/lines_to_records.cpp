@@ -38,7 +38,7 @@ public:
             if (carried_ == 0) lf = TakeShortLine(at, end);
             if (lf == nullptr) {
                 lf = static_cast<const unsigned char*>(
-                    std::memchr(at, kEbcdicLineFeed, static_cast<std::size_t>(end - at)));
+                    std::memchr(at, settings_.line_feed, static_cast<std::size_t>(end - at)));
                 const auto size = static_cast<std::size_t>((lf != nullptr ? lf : end) - at);
                 if (lf != nullptr && carried_ == 0) {
                     if (!EndLine(at, size, true)) return false;
@@ -74,7 +74,7 @@ private:
     const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end) {
         const std::span<unsigned char> to = DataSpace();
         const std::size_t count = std::min({window_, to.size(), static_cast<std::size_t>(end - at)});
-        const std::size_t lf = CopyUpTo(kEbcdicLineFeed, at, to.data(), count);
+        const std::size_t lf = CopyUpTo(settings_.line_feed, at, to.data(), count);
         if (lf == count) return nullptr;
         std::size_t size = lf;
         if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
@@ -169,8 +169,11 @@ private:
             settings_.format == RecordFormat::Blocked
                 ? "record in blocks of " + std::to_string(settings_.block_size) + " bytes"
                 : FormatName(settings_) + " record";
-        return Fail("line", line_number_, line_offset_,
-                    "longer than " + ByteCount(max_data_) + ", the most a " + record + " holds");
+        const std::string most = settings_.lines_in_characters ? std::to_string(max_data_) + " characters"
+                                                               : ByteCount(max_data_);
+        Fail("line", line_number_, line_offset_, "longer than " + most + ", the most a " + record + " holds");
+        error_.offset_in_characters = settings_.lines_in_characters;
+        return false;
     }
 
     const RecordSettings settings_;

@@ -1,7 +1,8 @@
 #include "record_framer.h"
 
 std::string DescribeError(const FramingError& error) {
-    return std::string(error.unit) + " " + std::to_string(error.number) + " at byte " +
+    return std::string(error.unit) + " " + std::to_string(error.number) +
+           (error.offset_in_characters ? " at character " : " at byte ") +
            std::to_string(error.offset) + ": " + error.reason;
 }
 

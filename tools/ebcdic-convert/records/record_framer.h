@@ -36,9 +36,11 @@ struct FramingError {
     std::uint64_t number = 0;  // which one, counted from 1 over the whole input
     std::uint64_t offset = 0;  // the input byte it starts at, counted from 0
     std::string reason;        // what is wrong, in words
+    bool offset_in_characters = false;  // the offset counts characters of UTF-8 lines
 };
 
-// "<unit> <number> at byte <offset>: <reason>"; the caller adds the file.
+// "<unit> <number> at byte <offset>: <reason>" ("at character" for UTF-8
+// lines); the caller adds the file.
 std::string DescribeError(const FramingError& error);
 
 // "1 byte", "17 bytes": for the reasons.
@@ -72,13 +74,13 @@ protected:
 };
 
 // The EBCDIC bytes that frame records and lines: padding of fixed records,
-// and the line end.
+// and the line end (LF is RecordSettings::line_feed).
 inline constexpr unsigned char kEbcdicSpace = 0x40;
-inline constexpr unsigned char kEbcdicLineFeed = 0x25;
 inline constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
 
 // The framers find records and lines in EBCDIC, where a line ends at EBCDIC
-// LF (0x25), after an EBCDIC CR (0x0D) for CR LF. They only frame: the
+// LF (0x25, or 0x15 with NL and LF swapped: RecordSettings::line_feed),
+// after an EBCDIC CR (0x0D) for CR LF. They only frame: the
 // caller translates each output buffer given back through
 // EbcdicToAsciiTable before writing it (--to-ascii), or each input slice
 // through AsciiToEbcdicTable before feeding it (--to-ebcdic), which lets a

@@ -26,6 +26,8 @@ struct RecordSettings {
     std::int32_t block_size = kMaxRecordBytes;  // B: the largest block written, BDW included
     LineEnd line_end = LineEnd::Lf;             // written after each line
     bool keep_padding = false;                  // fixed records keep their trailing EBCDIC spaces
+    unsigned char line_feed = 0x25;             // the EBCDIC byte of LF: 0x15 where NL and LF swap
+    bool lines_in_characters = false;           // lines' lengths and offsets count characters (UTF-8)
 };
 
 // Each parser reads one option's value into `settings` and returns an empty

@@ -53,10 +53,10 @@ public:
         : settings_(settings), out_(sink), carry_(kMaxRecordBytes) {
         if (settings.line_end == LineEnd::CrLf) {
             line_end_[0] = kEbcdicCarriageReturn;
-            line_end_[1] = kEbcdicLineFeed;
+            line_end_[1] = settings_.line_feed;
             line_end_size_ = 2;
         } else {
-            line_end_[0] = kEbcdicLineFeed;
+            line_end_[0] = settings_.line_feed;
         }
         switch (settings.format) {
             case RecordFormat::Fixed: Expect(Unit::FixedRecord, settings.record_length); break;
@@ -160,17 +160,17 @@ private:
         return at;
     }
 
-    // The first EBCDIC 0x25 in the slice from `from` on, or the slice's end.
+    // The first EBCDIC LF in the slice from `from` on, or the slice's end.
     const unsigned char* FindLf(const unsigned char* from) const {
-        const void* lf = std::memchr(from, kEbcdicLineFeed, static_cast<std::size_t>(slice_end_ - from));
+        const void* lf = std::memchr(from, settings_.line_feed, static_cast<std::size_t>(slice_end_ - from));
         return lf != nullptr ? static_cast<const unsigned char*>(lf) : slice_end_;
     }
 
-    // Where the data holds EBCDIC 0x25, or null. In the slice one scan
-    // serves all the records up to the next 0x25, which is rare in data
+    // Where the data holds EBCDIC LF, or null. In the slice one scan
+    // serves all the records up to the next LF, which is rare in data
     // (though not in RDWs).
     const unsigned char* LfIn(const unsigned char* data, std::size_t size, bool in_slice) {
-        if (!in_slice) return static_cast<const unsigned char*>(std::memchr(data, kEbcdicLineFeed, size));
+        if (!in_slice) return static_cast<const unsigned char*>(std::memchr(data, settings_.line_feed, size));
         if (slice_lf_ < data) slice_lf_ = FindLf(data);
         return slice_lf_ < data + size ? slice_lf_ : nullptr;
     }
@@ -244,8 +244,10 @@ private:
         if (size > 0) {
             if (const unsigned char* lf = LfIn(data, size, in_slice)) {
                 const auto at = static_cast<std::uint64_t>(lf - data);
-                FailRecord(record_offset_, "holds EBCDIC 0x25 at byte " + std::to_string(data_offset + at) +
-                                               ", which becomes a line feed");
+                char lf_byte[8];
+                std::snprintf(lf_byte, sizeof lf_byte, "0x%02X", settings_.line_feed);
+                FailRecord(record_offset_, std::string("holds EBCDIC ") + lf_byte + " at byte " +
+                                               std::to_string(data_offset + at) + ", which becomes a line feed");
                 return;
             }
             if (settings_.line_end == LineEnd::Lf && data[size - 1] == kEbcdicCarriageReturn) {
@@ -321,7 +323,7 @@ private:
     std::vector<unsigned char> carry_;
     std::size_t carried_ = 0;  // bytes of the unit gathered in carry_
     const unsigned char* slice_end_ = nullptr;
-    const unsigned char* slice_lf_ = nullptr;  // the next EBCDIC 0x25 in the slice, or its end
+    const unsigned char* slice_lf_ = nullptr;  // the next EBCDIC LF in the slice, or its end
 
     std::uint64_t record_ = 1;  // the record being read, from 1
     std::uint64_t record_offset_ = 0;

@@ -75,16 +75,31 @@ void FrameChunks(Rings& stream, Framer& framer) {
 
 }  // namespace
 
-// The reader translates lines before they are framed (--to-ebcdic), the
-// writer the lines framed from records (--to-ascii).
-StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, int input, int output) {
-    const TranslationTable* read_table = direction == Direction::ToEbcdic ? &AsciiToEbcdicTable : nullptr;
-    const TranslationTable* write_table = direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr;
+// The text edge reads lines before they are framed (--to-ebcdic), or
+// writes the lines framed from records (--to-ascii); the EBCDIC side is
+// plain bytes.
+StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, const TextEdge& edge, int input,
+                           int output) {
+    const bool text_in = direction == Direction::ToEbcdic;
     const auto stream = std::make_shared<Rings>();
     RingSink sink(stream->output);
     const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
     return RunStages(
-        stream->state, [stream, input, read_table] { ReadChunks(stream->input, input, read_table); },
-        [&] { WriteChunks(stream->output, output, write_table); }, [&] { FrameChunks(*stream, *framer); });
+        stream->state,
+        [stream, input, edge, text_in] {
+            if (text_in) {
+                ReadTextChunks(stream->input, input, edge);
+            } else {
+                ReadChunks(stream->input, input, nullptr);
+            }
+        },
+        [&] {
+            if (text_in) {
+                WriteChunks(stream->output, output, nullptr);
+            } else {
+                WriteTextChunks(stream->output, output, edge);
+            }
+        },
+        [&] { FrameChunks(*stream, *framer); });
 }
 

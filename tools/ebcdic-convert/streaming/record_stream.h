@@ -4,15 +4,18 @@
 #include "chunk_pipeline.h"
 #include "direction.h"
 #include "record_settings.h"
+#include "text_edges.h"
 
-// --to-ascii --records: each EBCDIC record read from `input` becomes an
-// ASCII line on `output`; --to-ebcdic --records: each ASCII line becomes an
-// EBCDIC record.
-StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, int input, int output);
+// --to-ascii --records: each EBCDIC record read from `input` becomes a
+// line of text on `output`; --to-ebcdic --records: each line of text
+// becomes an EBCDIC record. The text side is `edge`.
+StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, const TextEdge& edge, int input,
+                           int output);
 
 // It runs three threads (chunk_pipeline.h): the reader fills a ring of
 // input chunks, the framer turns them into a ring of output chunks, the
-// writer empties that. The byte translation runs in the reader
-// (--to-ebcdic) or the writer (--to-ascii), where it overlaps the framing.
+// writer empties that. The text side (text_edges.h) is read or written
+// there: in the reader (--to-ebcdic) or the writer (--to-ascii), where it
+// overlaps the framing.
 // Malformed input stops all three stages with Failure::MalformedInput and
 // the framer's description of the fault.

@@ -1,0 +1,166 @@
+#include "utf8.h"
+
+#include <cstdio>
+
+#include "ascii_blocks.h"
+
+namespace {
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length a lead byte announces, valid or not: 1 for bytes that start
+// no sequence.
+std::size_t AnnouncedLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF7) return 4;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xC0 && lead <= 0xDF) return 2;
+    return 1;
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t count) {
+    std::string text;
+    char cell[4];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(cell, sizeof cell, "%s%02X", i == 0 ? "" : " ", bytes[i]);
+        text += cell;
+    }
+    return text;
+}
+
+// Why the bytes at `at` (with `available` bytes up to the buffer's end)
+// are not UTF-8.
+std::string DescribeInvalid(const unsigned char* at, std::size_t available) {
+    const unsigned char lead = at[0];
+    if (IsContinuation(lead)) return "invalid UTF-8: byte " + Hex(at, 1) + " continues no character";
+    const std::size_t length = AnnouncedLength(lead);
+    if (length == 1) return "invalid UTF-8: byte " + Hex(at, 1) + " never occurs in UTF-8";
+    std::size_t whole = 1;
+    while (whole < length && whole < available && IsContinuation(at[whole])) ++whole;
+    if (whole < length) {
+        return "invalid UTF-8: " + Hex(at, whole) + " starts a sequence of " + std::to_string(length) +
+               " bytes that is cut short";
+    }
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) value = value << 6 | (at[i] & 0x3F);
+    const std::string bytes = "invalid UTF-8: " + Hex(at, length) + ", ";
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kShortest[length]) return bytes + "an overlong form of " + CharacterName(value);
+    if (value >= 0xD800 && value <= 0xDFFF) return bytes + "the surrogate " + CharacterName(value);
+    return bytes + CharacterName(value) + ", past U+10FFFF";
+}
+
+// The form byte for `character`, or -1 when the page lacks it.
+int FormByte(const CodePage& page, char32_t character) {
+    if (character == kEuroSign) return page.euro ? kEuroSlot : -1;
+    if (character > 0xFF || (page.euro && character == kEuroSlot)) return -1;
+    return static_cast<int>(character);
+}
+
+}  // namespace
+
+std::string CharacterName(char32_t character) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(character));
+    return text;
+}
+
+std::size_t IncompleteTail(const unsigned char* data, std::size_t size) {
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const unsigned char byte = data[size - back];
+        if (IsContinuation(byte)) continue;
+        return AnnouncedLength(byte) > back ? back : 0;
+    }
+    return 0;
+}
+
+Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
+                   bool substituting, unsigned char substitute) {
+    Decoded result;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < size) {
+        if (size - i >= kAsciiBlock && CopyAsciiBlock(in + i, out + o)) {
+            i += kAsciiBlock;
+            o += kAsciiBlock;
+            continue;
+        }
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            out[o++] = lead;
+            ++i;
+            continue;
+        }
+        // The well-formed sequences of the Unicode standard's table 3-7:
+        // the second byte's range depends on the lead byte.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        // `taken`: the bytes that belong to the character, or to the
+        // maximal ill-formed subsequence that stands for one.
+        std::size_t taken = 1;
+        char32_t character = lead & (0x7F >> length);
+        bool valid = length != 0;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const bool in_range = i + k < size && in[i + k] >= (k == 1 ? low : 0x80) &&
+                                  in[i + k] <= (k == 1 ? high : 0xBF);
+            if (!in_range) {
+                valid = false;
+                break;
+            }
+            character = character << 6 | (in[i + k] & 0x3F);
+            ++taken;
+        }
+        const int form = valid ? FormByte(page, character) : -1;
+        if (form >= 0) {
+            out[o++] = static_cast<unsigned char>(form);
+        } else if (substituting) {
+            out[o++] = substitute;
+            ++result.substituted;
+        } else {
+            result.refused = true;
+            result.refusal.offset = i;
+            result.refusal.what = valid ? CharacterName(character) + " has no byte in code page " + page.name
+                                        : DescribeInvalid(in + i, size - i);
+            break;
+        }
+        i += taken;
+    }
+    result.read = i;
+    result.written = o;
+    return result;
+}
+
+std::size_t EncodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < size) {
+        if (size - i >= kAsciiBlock && CopyAsciiBlock(in + i, out + o)) {
+            i += kAsciiBlock;
+            o += kAsciiBlock;
+            continue;
+        }
+        const char32_t character = FormCharacter(page, in[i++]);
+        if (character < 0x80) {
+            out[o++] = static_cast<unsigned char>(character);
+        } else if (character < 0x800) {
+            out[o++] = static_cast<unsigned char>(0xC0 | character >> 6);
+            out[o++] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+        } else {
+            out[o++] = static_cast<unsigned char>(0xE0 | character >> 12);
+            out[o++] = static_cast<unsigned char>(0x80 | (character >> 6 & 0x3F));
+            out[o++] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+        }
+    }
+    return o;
+}

@@ -1,0 +1,35 @@
+// The text side of a stream: the stage that reads ASCII, Latin-1 or UTF-8
+// into EBCDIC chunks, and the stage that writes EBCDIC chunks out as text.
+// Bytes go through a table; UTF-8 is decoded to the page's 8-bit form, one
+// byte per character, then translated.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "byte_tables.h"
+#include "chunk_pipeline.h"
+#include "conversion.h"
+
+struct TextEdge {
+    ByteTables tables;                 // held by value: a reader left running keeps its own
+    const CodePage* utf8_page = nullptr;  // the text side is UTF-8 in this page; null: bytes
+    bool substitute = false;
+    // Characters written as EBCDIC SUB, once the reader has ended.
+    std::shared_ptr<std::atomic<std::uint64_t>> substituted = std::make_shared<std::atomic<std::uint64_t>>(0);
+};
+
+TextEdge EdgeFor(const Conversion& conversion);
+
+// Stage 0: reads `input` to its end into EBCDIC chunks. Invalid UTF-8 or a
+// character the page lacks stops the stream with Failure::MalformedInput,
+// "line L, column C, byte B: what", unless the edge substitutes.
+void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge);
+
+// The last stage: writes each EBCDIC chunk to `output` as text.
+void WriteTextChunks(ChunkRing& ring, int output, const TextEdge& edge);
+
+// Byte mode with UTF-8 on the text side: `to_ebcdic` reads text and writes
+// EBCDIC, or the other way round.
+StreamOutcome Utf8Stream(const TextEdge& edge, bool to_ebcdic, int input, int output);
