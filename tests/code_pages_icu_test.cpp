@@ -137,8 +137,9 @@ TEST(CodePagesAgainstIcu, Utf8BothWays) {
         const std::string utf8 = IcuConvert("UTF-8", page.icu_name, ebcdic);
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(encoded), size), utf8) << page.name;
 
-        std::vector<unsigned char> back(utf8.begin(), utf8.end());
-        const Decoded decoded = DecodeUtf8(page, back.data(), back.size(), back.data(), false, 0);
+        const std::vector<unsigned char> in(utf8.begin(), utf8.end());
+        std::vector<unsigned char> back(in.size());
+        const Decoded decoded = DecodeUtf8(page, in.data(), in.size(), back.data(), false, 0);
         ASSERT_FALSE(decoded.refused) << decoded.refusal.what;
         ASSERT_EQ(decoded.written, 256u);
         TranslateBytes(tables.to_ebcdic, back.data(), back.data(), 256);
@@ -156,8 +157,9 @@ TEST(CodePagesAgainstIcu, SubstitutesAsIcuReplaces) {
     };
     const CodePage& page = *FindCodePage("037");
     for (const std::string& input : inputs) {
-        std::vector<unsigned char> bytes(input.begin(), input.end());
-        const Decoded decoded = DecodeUtf8(page, bytes.data(), bytes.size(), bytes.data(), true, 0x1A);
+        const std::vector<unsigned char> bytes(input.begin(), input.end());
+        std::vector<unsigned char> out(bytes.size());
+        const Decoded decoded = DecodeUtf8(page, bytes.data(), bytes.size(), out.data(), true, 0x1A);
         std::u16string utf16(input.size() * 2 + 4, u'\0');
         UErrorCode status = U_ZERO_ERROR;
         const Converter utf8(ucnv_open("UTF-8", &status));

@@ -15,11 +15,14 @@ const CodePage& Page(const char* name) { return *FindCodePage(name); }
 
 std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+// Decoded with substitutes, into a buffer of exactly the room promised, so
+// that the sanitizers see a write past it.
 std::string Decode(const CodePage& page, const std::string& text) {
-    std::vector<unsigned char> bytes = Bytes(text);
-    const Decoded decoded = DecodeUtf8(page, bytes.data(), bytes.size(), bytes.data(), true, '?');
+    const std::vector<unsigned char> bytes = Bytes(text);
+    std::vector<unsigned char> out(bytes.size());
+    const Decoded decoded = DecodeUtf8(page, bytes.data(), bytes.size(), out.data(), true, '?');
     EXPECT_EQ(decoded.read, bytes.size());
-    return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(decoded.written));
+    return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(decoded.written));
 }
 
 TEST(Utf8, RefusesInvalidAndUnmappable) {
@@ -50,8 +53,9 @@ TEST(Utf8, RefusesInvalidAndUnmappable) {
         {"1047", "\xE2\x80\x99", 0, 0, "U+2019 has no byte in code page 1047"},
     };
     for (const Case& c : cases) {
-        std::vector<unsigned char> bytes = Bytes(c.input);
-        const Decoded decoded = DecodeUtf8(Page(c.page), bytes.data(), bytes.size(), bytes.data(), false, 0);
+        const std::vector<unsigned char> bytes = Bytes(c.input);
+        std::vector<unsigned char> out(bytes.size());
+        const Decoded decoded = DecodeUtf8(Page(c.page), bytes.data(), bytes.size(), out.data(), false, 0);
         EXPECT_TRUE(decoded.refused) << c.what;
         EXPECT_EQ(decoded.refusal.offset, c.offset) << c.what;
         EXPECT_EQ(decoded.read, c.offset) << c.what;
@@ -77,11 +81,11 @@ TEST(Utf8, SubstitutesEachMaximalSubpart) {
         {"\x80\xBF\xFF", "???"},
     };
     for (const Case& c : cases) {
-        std::vector<unsigned char> bytes = Bytes(c.input);
-        const Decoded decoded = DecodeUtf8(Page("037"), bytes.data(), bytes.size(), bytes.data(), true, '?');
+        const std::vector<unsigned char> bytes = Bytes(c.input);
+        std::vector<unsigned char> out(bytes.size());
+        const Decoded decoded = DecodeUtf8(Page("037"), bytes.data(), bytes.size(), out.data(), true, '?');
         EXPECT_FALSE(decoded.refused);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(decoded.written)),
-                  c.expected);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(decoded.written)), c.expected);
         std::uint64_t marks = 0;
         for (const char ch : c.expected) marks += ch == '?';
         EXPECT_EQ(decoded.substituted, marks) << c.expected;
@@ -131,7 +135,7 @@ TEST(Utf8, CharactersCutBetweenReads) {
 }
 
 // The block fast path must hand over to the character path wherever the
-// first non-ASCII character falls, decoding in place and encoding.
+// first non-ASCII character falls, decoding and encoding.
 TEST(Utf8, AsciiBlocksNextToOtherCharacters) {
     const CodePage& page = Page("1140");
     for (std::size_t at = 0; at < 80; ++at) {

@@ -79,10 +79,12 @@ Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t si
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
-        if (size - i >= kAsciiBlock && CopyAsciiBlock(in + i, out + o)) {
-            i += kAsciiBlock;
-            o += kAsciiBlock;
-            continue;
+        // A block fits from i on, and so it does at o, which is never past i.
+        if (size - i >= kAsciiBlock) {
+            const std::size_t ascii = CopyAsciiBlock(in + i, out + o);
+            i += ascii;
+            o += ascii;
+            if (ascii == kAsciiBlock) continue;
         }
         const unsigned char lead = in[i];
         if (lead < 0x80) {
@@ -145,10 +147,12 @@ std::size_t EncodeUtf8(const CodePage& page, const unsigned char* in, std::size_
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
-        if (size - i >= kAsciiBlock && CopyAsciiBlock(in + i, out + o)) {
-            i += kAsciiBlock;
-            o += kAsciiBlock;
-            continue;
+        // A block fits from o on: room is 3 bytes for each one left.
+        if (size - i >= kAsciiBlock) {
+            const std::size_t ascii = CopyAsciiBlock(in + i, out + o);
+            i += ascii;
+            o += ascii;
+            if (ascii == kAsciiBlock) continue;
         }
         const char32_t character = FormCharacter(page, in[i++]);
         if (character < 0x80) {

@@ -33,8 +33,9 @@ struct Decoded {
     Refusal refusal;
 };
 
-// Decodes [in, in + size) into the page's form at `out`, which may be `in`
-// itself (the output is never longer than the input). Each character the
+// Decodes [in, in + size) into the page's form at `out`, which has room
+// for `size` bytes and does not overlap the input (the output is never
+// longer than the input). Each character the
 // page lacks, and each maximal ill-formed subsequence, becomes the form
 // byte `substitute` when `substituting`; otherwise decoding stops there,
 // with everything before it written.

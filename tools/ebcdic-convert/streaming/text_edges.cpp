@@ -1,10 +1,10 @@
 #include "text_edges.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ascii_blocks.h"
 #include "file_io.h"
 #include "utf8.h"
 
@@ -21,7 +21,7 @@ struct TextPosition {
     // Moves past `count` decoded characters of the page's form.
     void Pass(const unsigned char* form, std::size_t count, std::size_t bytes) {
         const unsigned char* end = form + count;
-        line += static_cast<std::uint64_t>(std::count(form, end, kLineFeed));
+        line += CountByte(form, count, kLineFeed);
         const unsigned char* last = end;
         while (last != form && last[-1] != kLineFeed) --last;
         column = last == form ? column + count : static_cast<std::uint64_t>(end - last);
@@ -34,52 +34,92 @@ struct TextPosition {
     }
 };
 
-// Reads and decodes UTF-8 into the chunks, holding back the bytes of a
-// character that a read cuts for the next one.
-void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge) {
-    const CodePage& page = *edge.utf8_page;
-    const unsigned char substitute = edge.tables.from_ebcdic[kEbcdicSubstitute];
-    unsigned char held[4];
-    std::size_t held_size = 0;
-    TextPosition position;
-    std::uint64_t substituted = 0;
-    bool ended = false;
-    for (;;) {
-        Chunk* chunk = ring.Next(0);
-        if (chunk == nullptr) return;
-        std::size_t written = 0;
-        // A read that brings only part of a character fills nothing: read on.
-        while (!ended && written == 0) {
-            std::memcpy(chunk->bytes, held, held_size);
+// Fills chunks with the input up to a character boundary: the bytes of a
+// character that a read cuts are held back for the next chunk.
+class WholeCharacterReader {
+public:
+    explicit WholeCharacterReader(int input) : input_(input) {}
+
+    // Reads into `chunk` what the input has for now, at least one whole
+    // character; its size is 0 once the input has ended. False when the
+    // read failed and the stream is stopped.
+    bool Fill(ChunkRing& ring, Chunk& chunk) {
+        for (;;) {
+            std::memcpy(chunk.bytes, held_, held_size_);
             std::string reason;
-            const long got = ReadSome(input, chunk->bytes + held_size, kChunkBytes - held_size, reason);
+            const long got = ReadSome(input_, chunk.bytes + held_size_, kChunkBytes - held_size_, reason);
             if (got < 0) {
                 Stop(ring.state(), Failure::Read, reason);
-                return;
+                return false;
             }
-            ended = got == 0;
-            std::size_t size = held_size + static_cast<std::size_t>(got);
-            held_size = ended ? 0 : IncompleteTail(chunk->bytes, size);
-            size -= held_size;
-            std::memcpy(held, chunk->bytes + size, held_size);
-            const Decoded decoded = DecodeUtf8(page, chunk->bytes, size, chunk->bytes, edge.substitute, substitute);
-            if (decoded.refused) {
-                position.Pass(chunk->bytes, decoded.written, 0);
-                Stop(ring.state(), Failure::MalformedInput,
-                     position.Describe(decoded.refusal.offset) + ": " + decoded.refusal.what);
-                return;
-            }
-            position.Pass(chunk->bytes, decoded.written, size);
-            substituted += decoded.substituted;
-            TranslateBytes(edge.tables.to_ebcdic, chunk->bytes, chunk->bytes,
-                           static_cast<std::int32_t>(decoded.written));
-            written = decoded.written;
+            std::size_t size = held_size_ + static_cast<std::size_t>(got);
+            // At the end a cut character is left to the decoder to refuse.
+            held_size_ = got == 0 ? 0 : IncompleteTail(chunk.bytes, size);
+            size -= held_size_;
+            std::memcpy(held_, chunk.bytes + size, held_size_);
+            chunk.size = static_cast<long>(size);
+            if (size > 0 || got == 0) return true;
         }
-        // Once the input has ended, an empty chunk ends the stream.
-        chunk->size = static_cast<long>(written);
-        if (written == 0) *edge.substituted = substituted;
+    }
+
+private:
+    const int input_;
+    unsigned char held_[4] = {};
+    std::size_t held_size_ = 0;
+};
+
+// Decodes chunks of whole UTF-8 characters into EBCDIC, one byte per
+// character, counting lines for the message on a refusal.
+class Utf8Decoder {
+public:
+    explicit Utf8Decoder(const TextEdge& edge)
+        : edge_(edge), substitute_(edge.tables.from_ebcdic[kEbcdicSubstitute]), form_(kChunkBytes) {}
+
+    // Converts the chunk in place; false when it held something refused,
+    // and the stream is stopped.
+    bool Decode(ChunkRing& ring, Chunk& chunk) {
+        const auto size = static_cast<std::size_t>(chunk.size);
+        const Decoded decoded =
+            DecodeUtf8(*edge_.utf8_page, chunk.bytes, size, form_.data(), edge_.substitute, substitute_);
+        if (decoded.refused) {
+            position_.Pass(form_.data(), decoded.written, 0);
+            Stop(ring.state(), Failure::MalformedInput,
+                 position_.Describe(decoded.refusal.offset) + ": " + decoded.refusal.what);
+            return false;
+        }
+        position_.Pass(form_.data(), decoded.written, size);
+        substituted_ += decoded.substituted;
+        TranslateBytes(edge_.tables.to_ebcdic, form_.data(), chunk.bytes, static_cast<std::int32_t>(decoded.written));
+        chunk.size = static_cast<long>(decoded.written);
+        return true;
+    }
+
+    // Reports the count of substitutes, at the end of the input.
+    void Finish() const { *edge_.substituted = substituted_; }
+
+private:
+    const TextEdge& edge_;
+    const unsigned char substitute_;
+    std::vector<unsigned char> form_;
+    TextPosition position_;
+    std::uint64_t substituted_ = 0;
+};
+
+// Stage 0 reading and decoding UTF-8, up to the empty chunk.
+void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge) {
+    WholeCharacterReader reader(input);
+    Utf8Decoder decoder(edge);
+    for (;;) {
+        Chunk* chunk = ring.Next(0);
+        if (chunk == nullptr || !reader.Fill(ring, *chunk)) return;
+        const bool last = chunk->size == 0;
+        if (last) {
+            decoder.Finish();
+        } else if (!decoder.Decode(ring, *chunk)) {
+            return;
+        }
         ring.Pass(0);
-        if (written == 0) return;
+        if (last) return;
     }
 }
 
@@ -107,10 +147,79 @@ void WriteUtf8Chunks(ChunkRing& ring, int output, const TextEdge& edge) {
     }
 }
 
+// Byte mode with UTF-8: reading, converting and writing each in a thread
+// of their own, as in the byte translation. The encoded text, up to three
+// bytes for each EBCDIC byte, goes to a buffer beside each chunk.
 struct Utf8ByteStream {
     StopState state;
-    ChunkRing ring{state, 2};
+    ChunkRing ring{state, 3};
+    std::vector<unsigned char> encoded[kChunks];
+    std::size_t encoded_size[kChunks] = {};
 };
+
+constexpr std::size_t kConvertStage = 1;
+
+// Stage 0 of UTF-8 to EBCDIC: whole characters, up to the empty chunk.
+void ReadWholeCharacters(ChunkRing& ring, int input) {
+    WholeCharacterReader reader(input);
+    for (;;) {
+        Chunk* chunk = ring.Next(0);
+        if (chunk == nullptr || !reader.Fill(ring, *chunk)) return;
+        const bool last = chunk->size == 0;
+        ring.Pass(0);
+        if (last) return;
+    }
+}
+
+void DecodeChunks(ChunkRing& ring, const TextEdge& edge) {
+    Utf8Decoder decoder(edge);
+    for (;;) {
+        Chunk* chunk = ring.Next(kConvertStage);
+        if (chunk == nullptr) return;
+        const bool last = chunk->size == 0;
+        if (last) {
+            decoder.Finish();
+        } else if (!decoder.Decode(ring, *chunk)) {
+            return;
+        }
+        ring.Pass(kConvertStage);
+        if (last) return;
+    }
+}
+
+// The chunks pass the stages in order, so the n-th chunk of each stage is
+// the same one, and its buffer the n-th modulo kChunks.
+void EncodeChunks(Utf8ByteStream& stream, const CodePage& page) {
+    for (std::size_t n = 0;; ++n) {
+        Chunk* chunk = stream.ring.Next(kConvertStage);
+        if (chunk == nullptr) return;
+        const bool last = chunk->size == 0;
+        std::vector<unsigned char>& encoded = stream.encoded[n % kChunks];
+        const auto size = static_cast<std::size_t>(chunk->size);
+        if (encoded.size() < size * kMostUtf8PerByte) encoded.resize(kChunkBytes * kMostUtf8PerByte);
+        stream.encoded_size[n % kChunks] = EncodeUtf8(page, chunk->bytes, size, encoded.data());
+        stream.ring.Pass(kConvertStage);
+        if (last) return;
+    }
+}
+
+void WriteEncodedChunks(Utf8ByteStream& stream, int output) {
+    ChunkRing& ring = stream.ring;
+    for (std::size_t n = 0;; ++n) {
+        Chunk* chunk = ring.Next(ring.last_stage());
+        if (chunk == nullptr) return;
+        const bool last = chunk->size == 0;
+        std::string reason;
+        bool broken_pipe = false;
+        if (!last && !WriteAll(output, stream.encoded[n % kChunks].data(), stream.encoded_size[n % kChunks],
+                               reason, broken_pipe)) {
+            Stop(ring.state(), Failure::Write, reason, broken_pipe);
+            return;
+        }
+        ring.Pass(ring.last_stage());
+        if (last) return;
+    }
+}
 
 }  // namespace
 
@@ -142,10 +251,11 @@ StreamOutcome Utf8Stream(const TextEdge& edge, bool to_ebcdic, int input, int ou
     const auto stream = std::make_shared<Utf8ByteStream>();
     if (to_ebcdic) {
         return RunStages(
-            stream->state, [stream, input, edge] { ReadTextChunks(stream->ring, input, edge); },
-            [&] { WriteChunks(stream->ring, output, nullptr); }, [] {});
+            stream->state, [stream, input] { ReadWholeCharacters(stream->ring, input); },
+            [&] { WriteChunks(stream->ring, output, nullptr); }, [&] { DecodeChunks(stream->ring, edge); });
     }
     return RunStages(
-        stream->state, [stream, input] { ReadChunks(stream->ring, input, nullptr); },
-        [&] { WriteTextChunks(stream->ring, output, edge); }, [] {});
+        stream->state,
+        [stream, input, edge] { ReadChunks(stream->ring, input, &edge.tables.from_ebcdic); },
+        [&] { WriteEncodedChunks(*stream, output); }, [&] { EncodeChunks(*stream, *edge.utf8_page); });
 }
