@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Converts files with ebcdic-convert and with its peers, side by side in one
 # run, and prints seconds (best and median of several rounds), MB/s (from
-# the best) and peak memory. Two tables: bytes (a file of random bytes, with
-# iconv, dd conv=ebcdic and cat), and records (80-byte records, the same
+# the best) and peak memory. Three tables: bytes (a file of random bytes,
+# with iconv, dd conv=ebcdic and cat), records (80-byte records, the same
 # lines as text and as variable and blocked records, with dd's unblock and
-# block, and the byte mode on the same bytes).
-# usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N] [--only bytes|records] [PROGRAM]
+# block, and the byte mode on the same bytes), and code pages (mostly-ASCII
+# text with some accented letters, as UTF-8 and Latin-1 and in code page
+# 037, with iconv and ICU's uconv, and the byte mode on the same bytes).
+# usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N] [--only bytes|records|code-pages] [PROGRAM]
 # PROGRAM defaults to build/native/ebcdic-convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -89,8 +91,8 @@ json_entries() {
     echo
 }
 
-bytes_json="" records_json=""
-if [ "$only" != records ]; then
+bytes_json="" records_json="" code_pages_json=""
+if [ -z "$only" ] || [ "$only" = bytes ]; then
     input="$work/input.bin"
     head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$input"
     sync "$input"
@@ -113,7 +115,7 @@ if [ "$only" != records ]; then
     rm -f "$input"
 fi
 
-if [ "$only" != bytes ]; then
+if [ -z "$only" ] || [ "$only" = records ]; then
     # Card-image text: lines of 0 to 80 printable bytes, none ending in a
     # space, 1/80 of the records repeated 80 times; as 80-byte records
     # (dd pads, the byte mode translates) nearly $size_mib MiB.
@@ -159,6 +161,56 @@ if [ "$only" != bytes ]; then
         unset -n of
     done
     records_json=$(json_entries)
+    ran=()
+    rm -f "$lines" "$fixed" "$variable" "$blocked"
+fi
+
+if [ -z "$only" ] || [ "$only" = code-pages ]; then
+    # Lines of 20 to 80 letters and spaces, one character in 50 an accented
+    # Latin-1 letter (two bytes in UTF-8), up to $size_mib MiB; the same text
+    # in Latin-1 and in code page 037.
+    utf8="$work/text.utf8" latin1="$work/text.latin1" cp037="$work/text.037"
+    awk -v most="$((size_mib * 1024 * 1024))" 'BEGIN { srand(37); split("é ü ñ ß à ç ö å", accented, " ")
+        for (bytes = 0;;) {
+            n = 20 + int(rand() * 61); s = ""; size = n + 1
+            for (j = 0; j < n; j++) { r = rand()
+                if (r < 0.02) { s = s accented[1 + int(rand() * 8)]; size++ }
+                else if (r < 0.17) s = s " "
+                else s = s sprintf("%c", 97 + int(rand() * 26)) }
+            if (bytes + size > most) break
+            bytes += size
+            print s } }' >"$utf8"
+    "$program" --to-ebcdic --code-page 037 "$utf8" -o "$cp037"
+    "$program" --to-ascii --code-page 037 --encoding latin-1 "$cp037" -o "$latin1"
+    sync "$utf8" "$latin1" "$cp037"
+    echo
+    echo "code pages: $(stat -c %s "$utf8") bytes of UTF-8 text, $(stat -c %s "$cp037") in code page 037"
+    run_table "UTF-8 to 037|$utf8|$program --to-ebcdic --code-page 037" \
+              "iconv UTF-8 to IBM037|$utf8|iconv -f UTF-8 -t IBM037" \
+              "uconv UTF-8 to 037|$utf8|uconv -f UTF-8 -t ibm-37_P100-1995" \
+              "bytes to EBCDIC, UTF-8|$utf8|$program --to-ebcdic" \
+              "037 to UTF-8|$cp037|$program --to-ascii --code-page 037" \
+              "iconv IBM037 to UTF-8|$cp037|iconv -f IBM037 -t UTF-8" \
+              "uconv 037 to UTF-8|$cp037|uconv -f ibm-37_P100-1995 -t UTF-8" \
+              "bytes to ASCII, 037|$cp037|$program --to-ascii" \
+              "Latin-1 to 037|$latin1|$program --to-ebcdic --code-page 037 --encoding latin-1" \
+              "bytes to EBCDIC, Latin-1|$latin1|$program --to-ebcdic" \
+              "037 to Latin-1|$cp037|$program --to-ascii --code-page 037 --encoding latin-1"
+    echo
+    for statistic in best median; do
+        declare -n of=$statistic
+        echo "by $statistic time: UTF-8 to 037 is $(ratio "${of[iconv UTF-8 to IBM037]:-0}" "${of[UTF-8 to 037]}")x" \
+             "as fast as iconv, $(ratio "${of[uconv UTF-8 to 037]:-0}" "${of[UTF-8 to 037]}")x as fast as uconv;" \
+             "037 to UTF-8 $(ratio "${of[iconv IBM037 to UTF-8]:-0}" "${of[037 to UTF-8]}")x as fast as iconv," \
+             "$(ratio "${of[uconv 037 to UTF-8]:-0}" "${of[037 to UTF-8]}")x as fast as uconv;"
+        echo "  throughput against the byte mode on the same bytes:" \
+             "UTF-8 to 037 $(ratio "${of[bytes to EBCDIC, UTF-8]}" "${of[UTF-8 to 037]}")," \
+             "037 to UTF-8 $(ratio "${of[bytes to ASCII, 037]}" "${of[037 to UTF-8]}")," \
+             "Latin-1 to 037 $(ratio "${of[bytes to EBCDIC, Latin-1]}" "${of[Latin-1 to 037]}")," \
+             "037 to Latin-1 $(ratio "${of[bytes to ASCII, 037]}" "${of[037 to Latin-1]}")"
+        unset -n of
+    done
+    code_pages_json=$(json_entries)
 fi
 
 if [ -n "$json" ]; then
@@ -167,6 +219,8 @@ if [ -n "$json" ]; then
         [ -n "$bytes_json" ] && echo "$bytes_json"
         echo "], \"records\": ["
         [ -n "$records_json" ] && echo "$records_json"
+        echo "], \"code_pages\": ["
+        [ -n "$code_pages_json" ] && echo "$code_pages_json"
         echo "]}"
     } >"$json"
 fi

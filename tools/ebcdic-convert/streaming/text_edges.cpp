@@ -125,7 +125,7 @@ void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge) {
 
 void WriteUtf8Chunks(ChunkRing& ring, int output, const TextEdge& edge) {
     const std::size_t stage = ring.last_stage();
-    std::vector<unsigned char> encoded(kChunkBytes * kMostUtf8PerByte);
+    const auto encoded = std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes * kMostUtf8PerByte);
     for (;;) {
         Chunk* chunk = ring.Next(stage);
         if (chunk == nullptr) return;
@@ -134,10 +134,10 @@ void WriteUtf8Chunks(ChunkRing& ring, int output, const TextEdge& edge) {
             const auto size = static_cast<std::int32_t>(chunk->size);
             TranslateBytes(edge.tables.from_ebcdic, chunk->bytes, chunk->bytes, size);
             const std::size_t bytes =
-                EncodeUtf8(*edge.utf8_page, chunk->bytes, static_cast<std::size_t>(size), encoded.data());
+                EncodeUtf8(*edge.utf8_page, chunk->bytes, static_cast<std::size_t>(size), encoded.get());
             std::string reason;
             bool broken_pipe = false;
-            if (!WriteAll(output, encoded.data(), bytes, reason, broken_pipe)) {
+            if (!WriteAll(output, encoded.get(), bytes, reason, broken_pipe)) {
                 Stop(ring.state(), Failure::Write, reason, broken_pipe);
                 return;
             }
@@ -153,7 +153,8 @@ void WriteUtf8Chunks(ChunkRing& ring, int output, const TextEdge& edge) {
 struct Utf8ByteStream {
     StopState state;
     ChunkRing ring{state, 3};
-    std::vector<unsigned char> encoded[kChunks];
+    // Left uninitialised, so that only the pages written count in memory.
+    std::unique_ptr<unsigned char[]> encoded[kChunks];
     std::size_t encoded_size[kChunks] = {};
 };
 
@@ -194,10 +195,10 @@ void EncodeChunks(Utf8ByteStream& stream, const CodePage& page) {
         Chunk* chunk = stream.ring.Next(kConvertStage);
         if (chunk == nullptr) return;
         const bool last = chunk->size == 0;
-        std::vector<unsigned char>& encoded = stream.encoded[n % kChunks];
-        const auto size = static_cast<std::size_t>(chunk->size);
-        if (encoded.size() < size * kMostUtf8PerByte) encoded.resize(kChunkBytes * kMostUtf8PerByte);
-        stream.encoded_size[n % kChunks] = EncodeUtf8(page, chunk->bytes, size, encoded.data());
+        std::unique_ptr<unsigned char[]>& encoded = stream.encoded[n % kChunks];
+        if (!encoded) encoded = std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes * kMostUtf8PerByte);
+        stream.encoded_size[n % kChunks] =
+            EncodeUtf8(page, chunk->bytes, static_cast<std::size_t>(chunk->size), encoded.get());
         stream.ring.Pass(kConvertStage);
         if (last) return;
     }
@@ -211,7 +212,7 @@ void WriteEncodedChunks(Utf8ByteStream& stream, int output) {
         const bool last = chunk->size == 0;
         std::string reason;
         bool broken_pipe = false;
-        if (!last && !WriteAll(output, stream.encoded[n % kChunks].data(), stream.encoded_size[n % kChunks],
+        if (!last && !WriteAll(output, stream.encoded[n % kChunks].get(), stream.encoded_size[n % kChunks],
                                reason, broken_pipe)) {
             Stop(ring.state(), Failure::Write, reason, broken_pipe);
             return;
