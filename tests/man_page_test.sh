@@ -20,7 +20,7 @@ groff -man -ww -z "$page" 2>groff.err || fail "groff failed: $(cat groff.err)"
 
 MANWIDTH=80 man -l "$page" >page.txt 2>man.err || fail "man -l failed: $(cat man.err)"
 [ -s man.err ] && fail "man -l warns: $(cat man.err)"
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'RECORD FORMATS' 'MALFORMED INPUT' OUTPUT SIGNALS \
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'CODE PAGES' 'RECORD FORMATS' 'MALFORMED INPUT' OUTPUT SIGNALS \
     'EXIT STATUS' EXAMPLES 'THE TABLES'; do
     grep -qx "$section" page.txt || fail "the page has no section $section"
 done
