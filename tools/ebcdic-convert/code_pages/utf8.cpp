@@ -49,6 +49,17 @@ std::string DescribeInvalid(const unsigned char* at, std::size_t available) {
     return bytes + CharacterName(value) + ", past U+10FFFF";
 }
 
+// Copies the ASCII from in[i] on to out[o] a block at a time, while a
+// whole block of input is left, and moves i and o past it.
+void CopyAsciiRun(const unsigned char* in, std::size_t size, std::size_t& i, unsigned char* out, std::size_t& o) {
+    while (size - i >= kAsciiBlock) {
+        const std::size_t ascii = CopyAsciiBlock(in + i, out + o);
+        i += ascii;
+        o += ascii;
+        if (ascii != kAsciiBlock) return;
+    }
+}
+
 // The form byte for `character`, or -1 when the page lacks it.
 int FormByte(const CodePage& page, char32_t character) {
     if (character == kEuroSign) return page.euro ? kEuroSlot : -1;
@@ -79,13 +90,9 @@ Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t si
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
-        // A block fits from i on, and so it does at o, which is never past i.
-        if (size - i >= kAsciiBlock) {
-            const std::size_t ascii = CopyAsciiBlock(in + i, out + o);
-            i += ascii;
-            o += ascii;
-            if (ascii == kAsciiBlock) continue;
-        }
+        // Where a block fits from i on, it does at o, which is never past i.
+        CopyAsciiRun(in, size, i, out, o);
+        if (i == size) break;
         const unsigned char lead = in[i];
         if (lead < 0x80) {
             out[o++] = lead;
@@ -147,13 +154,10 @@ std::size_t EncodeUtf8(const CodePage& page, const unsigned char* in, std::size_
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
-        // A block fits from o on: room is 3 bytes for each one left.
-        if (size - i >= kAsciiBlock) {
-            const std::size_t ascii = CopyAsciiBlock(in + i, out + o);
-            i += ascii;
-            o += ascii;
-            if (ascii == kAsciiBlock) continue;
-        }
+        // Where a block fits from i on, it does at o: the room is 3 bytes for
+        // each one left.
+        CopyAsciiRun(in, size, i, out, o);
+        if (i == size) break;
         const char32_t character = FormCharacter(page, in[i++]);
         if (character < 0x80) {
             out[o++] = static_cast<unsigned char>(character);
