@@ -2,7 +2,7 @@
 """Checks ebcdic-convert's code pages against Python's codecs, for the
 pages Python has: every byte to UTF-8 and back.
 
-usage: code_pages_python_test.py PROGRAM WORKDIR [RUNNER...]
+usage: code_pages_python_codecs.py PROGRAM WORKDIR [RUNNER...]
 
 Where Python and ICU disagree, the program follows ICU: those bytes are
 listed in ICU_DIFFERS with ICU's character.

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The code-page options: usage errors, --list-code-pages and --table.
+. "$(dirname "$0")/code_pages_init.sh"
+
+while IFS='|' read -r label args message; do
+    read -ra words <<<"$args"
+    expect_exit 2 stderr.out "${words[@]}"
+    grep -qxF "ebcdic-convert: $message" <(text stderr.out) || fail_ "$label: $(text stderr.out)"
+done <<'CASES'
+unknown page|--to-ascii --code-page 850 in.bin|--code-page '850' is no code page known here (--list-code-pages lists them)
+two pages|--to-ascii --code-page 037 --code-page 500 in.bin|more than one --code-page: '500'
+encoding with ebcdic.dll|--to-ascii --encoding utf-8 in.bin|--encoding needs --code-page: the tables of ebcdic.dll convert bytes
+encoding unknown|--to-ascii --code-page 037 --encoding utf-16 in.bin|--encoding 'utf-16' is neither utf-8 nor latin-1
+Latin-1 with a euro page|--to-ascii --code-page 1140 --encoding latin-1 in.bin|--encoding latin-1: code page 1140 holds the euro sign, which Latin-1 lacks (use utf-8)
+substitute to ASCII|--to-ascii --code-page 037 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
+substitute with Latin-1|--to-ebcdic --code-page 037 --encoding latin-1 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
+substitute with ebcdic.dll|--to-ebcdic --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
+list with a direction|--list-code-pages --to-ascii|--list-code-pages takes no other option
+CASES
+expect_exit 0 stderr.out --list-code-pages
+[ "$(text stdout.out | wc -l)" -eq 22 ] || fail_ "--list-code-pages: $(text stdout.out)"
+text stdout.out | grep -qx "037   USA, Canada, Netherlands, Portugal, Brazil, Australia" || fail_ "no 037 in the list"
+text stdout.out | grep -q "^dll .*default" || fail_ "the list does not name the default"
+# The grid of the page: '[' is BA in 037, 4A in 500; 037 to UTF-8 has
+# the same grid as to Latin-1.
+expect_exit 0 stderr.out --to-ebcdic --code-page 037 --table
+text stdout.out | grep -q "^5_  D7 D8 D9 E2 E3 E4 E5 E6 E7 E8 E9 BA E0 BB B0 6D$" || fail_ "037 grid: $(text stdout.out)"
+expect_exit 0 stderr.out --to-ebcdic --code-page 500 --table
+text stdout.out | grep -q "^5_  D7 D8 D9 E2 E3 E4 E5 E6 E7 E8 E9 4A E0 5A 5F 6D$" || fail_ "500 grid"
+expect_exit 0 stderr.out --to-ascii --code-page 1140 --swap-lf-nl --table
+text stdout.out | grep -q "^1_  10 11 12 13 9D 0A 08 87" || fail_ "swapped grid: $(text stdout.out)"
+text stdout.out | grep -q "U+20AC" || fail_ "no word of the euro slot"
+pass_
