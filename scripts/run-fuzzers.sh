@@ -10,7 +10,7 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 
 status=0
-for target in translate exports records; do
+for target in translate exports records utf8; do
     corpus=build/fuzz/corpus/$target
     rm -rf "$corpus" && mkdir -p "$corpus"
     cp tests/fuzz/corpus/$target/* "$corpus/"
