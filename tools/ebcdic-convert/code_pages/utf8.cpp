@@ -99,6 +99,16 @@ Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t si
             ++i;
             continue;
         }
+        // U+0080 to U+00FF, the accented letters of these pages: the common
+        // case first, with the euro pages' missing U+00A4 left to the rest.
+        if ((lead & 0xFE) == 0xC2 && size - i >= 2 && IsContinuation(in[i + 1])) {
+            const auto latin1 = static_cast<unsigned char>(lead << 6 | (in[i + 1] & 0x3F));
+            if (!page.euro || latin1 != kEuroSlot) {
+                out[o++] = latin1;
+                i += 2;
+                continue;
+            }
+        }
         // The well-formed sequences of the Unicode standard's table 3-7:
         // the second byte's range depends on the lead byte.
         std::size_t length = 0;
