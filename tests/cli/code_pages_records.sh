@@ -16,6 +16,29 @@ for format in variable blocked; do
         fail_ "$format back"
     cmp menu.crlf <(sed 's/$/\r/' menu.txt) || fail_ "$format round trip differs"
 done
+# Every page and both encodings, against uconv: records hold the page's
+# bytes of the line, and come back as the line.
+printf 'caf\xc3\xa9 [x] | y!\n\xc3\xa5\xc3\xa4\xc3\xb6\n' >accents.txt
+for page in "${pages[@]}"; do
+    for encoding in utf-8 latin-1; do
+        source=accents.txt
+        if [ "$encoding" = latin-1 ]; then
+            case $page in 11[0-9][0-9]) continue ;; esac
+            uconv -f UTF-8 -t ISO-8859-1 accents.txt >accents.latin1
+            source=accents.latin1
+        fi
+        convert --to-ebcdic --code-page "$page" --encoding "$encoding" --records fixed:13 "$source" -o page.f ||
+            fail_ "$page $encoding: fixed failed"
+        # 13 characters, then 3 and 10 EBCDIC spaces.
+        want=$({ head -1 accents.txt | tr -d '\n' | uconv -t "$(icu_name "$page")"
+                 tail -1 accents.txt | tr -d '\n' | uconv -t "$(icu_name "$page")"
+                 printf '\100%.0s' $(seq 10); } | od -An -v -tx1)
+        [ "$(od -An -v -tx1 page.f)" = "$want" ] || fail_ "$page $encoding: records differ from ICU's bytes"
+        convert --to-ascii --code-page "$page" --encoding "$encoding" --records fixed:13 page.f -o page.back ||
+            fail_ "$page $encoding: back failed"
+        cmp page.back "$source" || fail_ "$page $encoding: round trip differs"
+    done
+done
 # Too long is counted in characters: 'café' is 4, though 5 bytes.
 expect_exit 1 stderr.out --to-ebcdic --code-page 1141 --records fixed:3 menu.txt -o menu.f
 [ "$(text stderr.out)" = "ebcdic-convert: 'menu.txt': line 1 at character 0: longer than 3 characters, the most a fixed:3 record holds" ] ||
