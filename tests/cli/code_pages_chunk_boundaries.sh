@@ -27,7 +27,19 @@ for character in 'é' '€' '😀'; do
         convert --to-ascii --code-page 1140 cut.ebc -o back.txt || fail_ "$character at $at: --to-ascii failed"
         cmp back.txt cut.txt || fail_ "$character at $at: round trip differs"
         # Through a pipe the reads fall elsewhere.
-        convert --to-ebcdic --code-page 1140 <cut.txt | cmp -s - expected.ebc || fail_ "$character at $at: pipe"
+        cat cut.txt | convert --to-ebcdic --code-page 1140 | cmp -s - expected.ebc || fail_ "$character at $at: pipe"
+    done
+done
+# Writes that stop inside a character, each read taking what has come.
+for character in '\xc3\xa9' '\xe2\x82\xac'; do
+    for cut in 1 2; do
+        printf "$character" | head -c "$cut" >first.bin
+        printf "$character" | tail -c +"$((cut + 1))" >rest.bin
+        [ -s rest.bin ] || continue
+        { printf 'a'; cat first.bin; sleep 0.3; cat rest.bin; printf 'b\n'; } |
+            convert --to-ebcdic --code-page 1140 >paused.ebc || fail_ "paused at $cut: failed"
+        printf "a${character}b\n" | uconv -t ibm-1140_P100-1997 | cmp -s - paused.ebc ||
+            fail_ "paused at $cut of '$character': got $(hex paused.ebc)"
     done
 done
 pass_

@@ -38,5 +38,7 @@ fixed records to lines|--to-ascii --records fixed:4|\xc1\xc2\x40\x40|41 42 0a
 blocked records to lines|--to-ascii --records blocked|\x00\x0a\x00\x00\x00\x06\x00\x00\xc1\xc2|41 42 0a
 lines to variable records|--to-ebcdic --records variable|AB\n|00 06 00 00 c1 c2
 lines to fixed records|--to-ebcdic --records fixed:4|AB\n|c1 c2 40 40
+UTF-8 lines to variable records|--to-ebcdic --code-page 1140 --records variable|\xc3\xa9\xe2\x82\xac\n|00 06 00 00 51 9f
+variable records to UTF-8 lines|--to-ascii --code-page 1140 --records variable|\x00\x06\x00\x00\x51\x9f|c3 a9 e2 82 ac 0a
 CASES
 pass_
