@@ -15,10 +15,13 @@ Latin-1 with a euro page|--to-ascii --code-page 1140 --encoding latin-1 in.bin|-
 substitute to ASCII|--to-ascii --code-page 037 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
 substitute with Latin-1|--to-ebcdic --code-page 037 --encoding latin-1 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
 substitute with ebcdic.dll|--to-ebcdic --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
-list with a direction|--list-code-pages --to-ascii|--list-code-pages takes no other option
 CASES
 expect_exit 0 stderr.out --list-code-pages
 [ "$(text stdout.out | wc -l)" -eq 22 ] || fail_ "--list-code-pages: $(text stdout.out)"
+cp stdout.out list.out
+# Like --help, it needs no direction and ends the parsing there.
+expect_exit 0 stderr.out --to-ascii --list-code-pages --records
+cmp -s stdout.out list.out || fail_ "--list-code-pages after other options: $(text stdout.out)"
 text stdout.out | grep -qx "037   USA, Canada, Netherlands, Portugal, Brazil, Australia" || fail_ "no 037 in the list"
 text stdout.out | grep -q "^dll .*default" || fail_ "the list does not name the default"
 # The grid of the page: '[' is BA in 037, 4A in 500; 037 to UTF-8 has
