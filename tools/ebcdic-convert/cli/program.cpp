@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "byte_tables.h"
+#include "code_pages.h"
 #include "console.h"
 #include "direction.h"
 #include "file_io.h"
@@ -12,7 +14,6 @@
 #include "record_stream.h"
 #include "translate.h"
 #include "translate_stream.h"
-#include "utf8.h"
 
 namespace {
 
