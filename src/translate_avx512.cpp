@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "avx512_lanes.h"
 #include "kernels.h"
@@ -39,6 +40,14 @@ EBCDIC_VBMI inline void TranslateBlock(const TableRegisters& t, const unsigned c
     _mm512_storeu_si512(destination, Lookup(t, _mm512_loadu_si512(source)));
 }
 
+// The low 32 bytes. GCC 12's _mm512_castsi512_si256 warns of an
+// uninitialized value inside its own header; the copy compiles to nothing.
+EBCDIC_VBMI inline __m256i LowHalf(__m512i bytes) {
+    __m256i low;
+    std::memcpy(&low, &bytes, sizeof low);
+    return low;
+}
+
 // Blocks a loop step: x86-64 has 32 vector registers, 32-bit x86 eight,
 // which the table and one block's three values nearly fill.
 constexpr std::size_t kBlocksAStep = sizeof(void*) == 8 ? 4 : 1;
@@ -62,7 +71,16 @@ EBCDIC_VBMI void TranslateBytesAvx512Vbmi(const TranslationTable& table, const u
     for (; n >= 64; n -= 64, source += 64, destination += 64) TranslateBlock(t, source, destination);
     if (n == 0) return;
     // The last 1 to 63 bytes: masked-off lanes are neither read nor written,
-    // and raise no fault even where they lie in an inaccessible page.
+    // and raise no fault even where they lie in an inaccessible page. Up to
+    // 32 of them take a 32-byte load and store, whose mask is one kmovd:
+    // short counts are dominated by this fixed cost. The upper 32 lanes of
+    // x are looked up too, but never stored.
+    if (n <= 32) {
+        const __mmask32 lanes = LanesBelow32(n);
+        const __m512i x = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(lanes, source));
+        _mm256_mask_storeu_epi8(destination, lanes, LowHalf(Lookup(t, x)));
+        return;
+    }
     const __mmask64 lanes = LanesBelow(n);
     const __m512i x = _mm512_maskz_loadu_epi8(lanes, source);
     _mm512_mask_storeu_epi8(destination, lanes, Lookup(t, x));
