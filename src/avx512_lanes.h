@@ -13,25 +13,22 @@ alignas(64) inline constexpr unsigned char kLaneNumbers[64] = {
     44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
 };
 
-// The lanes [0, to) of a 32-byte block, for to <= 32. A shift of 32 is
-// undefined, so 32 is all lanes.
+// The lanes [0, to) of a 32-byte block, for to <= 32, by one kmovd. A
+// shift of 32 is undefined, so 32 is all lanes.
 EBCDIC_AVX512BW inline __mmask32 LanesBelow32(std::size_t to) {
     return _cvtu32_mask32(to >= 32 ? ~0u : (1u << to) - 1);
 }
 
-// The lanes [0, to) of a 64-byte block, for to <= 64, joined from two
-// 32-bit halves: 32-bit x86 has no 64-bit general registers to build the
-// mask in, and two kmovd and a kunpckdq are shorter than a compare in the
-// vector unit.
-EBCDIC_AVX512BW inline __mmask64 LanesBelow(std::size_t to) {
-    return _mm512_kunpackd(LanesBelow32(to > 32 ? to - 32 : 0), LanesBelow32(to));
-}
-
-// The lanes [from, to) of a 64-byte block, for from <= to <= 64. Both ends
-// at once by two compares in the vector unit, which run side by side: two
-// masks from halves would take twice the work of LanesBelow.
+// The lanes [from, to) of a 64-byte block, for from <= to <= 64, by
+// compares in the vector unit: 32-bit x86 has no 64-bit general registers
+// to build the mask in.
 EBCDIC_AVX512BW inline __mmask64 Lanes(std::size_t from, std::size_t to) {
     const __m512i lane = _mm512_load_si512(kLaneNumbers);
     const __mmask64 below_to = _mm512_cmplt_epu8_mask(lane, _mm512_set1_epi8(static_cast<char>(to)));
     return _mm512_mask_cmpge_epu8_mask(below_to, lane, _mm512_set1_epi8(static_cast<char>(from)));
+}
+
+// The lanes [0, to).
+EBCDIC_AVX512BW inline __mmask64 LanesBelow(std::size_t to) {
+    return _mm512_cmplt_epu8_mask(_mm512_load_si512(kLaneNumbers), _mm512_set1_epi8(static_cast<char>(to)));
 }
