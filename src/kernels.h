@@ -60,8 +60,9 @@ void TranslateBytesScalar(const TranslationTable& table, const unsigned char* so
 void TranslateBytesAvx2(const TranslationTable& table, const unsigned char* source,
                         unsigned char* destination, std::int32_t count);
 
-// 64 bytes a step with two AVX-512 VBMI two-table permutes and a blend; the
-// last bytes, or a count below 64, with masked loads and stores.
+// 64 bytes a step with two AVX-512 VBMI two-table permutes and a blend; a
+// count below 64 with masked loads and stores, the last bytes of a longer
+// one in a block that overlaps the one before.
 void TranslateBytesAvx512Vbmi(const TranslationTable& table, const unsigned char* source,
                               unsigned char* destination, std::int32_t count);
 
@@ -92,5 +93,6 @@ std::size_t CountBytesBeforeZeroAvx512Bw(const char* text);
 // Eight bytes a step up to 512 bytes, the C library's memcpy beyond.
 void CopyBytesWords(unsigned char* destination, const unsigned char* source, std::size_t count);
 
-// 64 bytes a step with AVX-512, the last ones masked.
+// 64 bytes a step with AVX-512; a count below 64 masked, the last bytes of
+// a longer one in a block that overlaps the one before.
 void CopyBytesAvx512(unsigned char* destination, const unsigned char* source, std::size_t count);
