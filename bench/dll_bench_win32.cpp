@@ -265,6 +265,11 @@ int main(int argc, char** argv) {
             std::printf("%s skipped: this CPU does not support it\n", KernelColumn(kernel.name).c_str());
         }
     }
+    for (const KernelEntry<CopyKernel>& copy : CopyKernels()) {
+        if (!copy.supported()) {
+            std::printf("%s skipped: this CPU does not support it\n", CopyColumn(copy.name).c_str());
+        }
+    }
     std::printf("\n");
     for (const Input input : {Input::kText, Input::kRandom}) PrintTable(all, sizes, input);
     return 0;

@@ -13,9 +13,15 @@ alignas(64) inline constexpr unsigned char kLaneNumbers[64] = {
     44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
 };
 
-// The lanes [from, to) of a 64-byte block, for from <= to <= 64. Made by a
-// compare in the vector unit: 32-bit x86 has no 64-bit general registers to
-// build the mask in.
+// The lanes [0, to) of a 32-byte block, for to <= 32, by one kmovd. A
+// shift of 32 is undefined, so 32 is all lanes.
+EBCDIC_AVX512BW inline __mmask32 LanesBelow32(std::size_t to) {
+    return _cvtu32_mask32(to >= 32 ? ~0u : (1u << to) - 1);
+}
+
+// The lanes [from, to) of a 64-byte block, for from <= to <= 64, by
+// compares in the vector unit: 32-bit x86 has no 64-bit general registers
+// to build the mask in.
 EBCDIC_AVX512BW inline __mmask64 Lanes(std::size_t from, std::size_t to) {
     const __m512i lane = _mm512_load_si512(kLaneNumbers);
     const __mmask64 below_to = _mm512_cmplt_epu8_mask(lane, _mm512_set1_epi8(static_cast<char>(to)));

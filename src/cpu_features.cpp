@@ -15,14 +15,15 @@ constexpr unsigned kAvx512VbmiBit = 1u << 1; // ECX
 constexpr unsigned kSseAvxState = (1u << 1) | (1u << 2);
 constexpr unsigned kAvx512State = kSseAvxState | (1u << 5) | (1u << 6) | (1u << 7);
 
-struct Features {
-    unsigned xcr0 = 0;  // 0 when the system has not enabled XGETBV
-    unsigned leaf7_ebx = 0;
-    unsigned leaf7_ecx = 0;
-};
+bool Has(const CpuFeatures& cpu, unsigned xcr0_bits, unsigned ebx_bits, unsigned ecx_bits) {
+    return (cpu.xcr0 & xcr0_bits) == xcr0_bits && (cpu.leaf7_ebx & ebx_bits) == ebx_bits &&
+           (cpu.leaf7_ecx & ecx_bits) == ecx_bits;
+}
 
-Features ReadFeatures() {
-    Features features;
+}  // namespace
+
+CpuFeatures ThisCpuFeatures() {
+    CpuFeatures features{};
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
     // OSXSAVE: the system has enabled XSAVE, so XGETBV may be run.
@@ -37,18 +38,10 @@ Features ReadFeatures() {
     return features;
 }
 
-bool Has(unsigned xcr0_bits, unsigned ebx_bits, unsigned ecx_bits) {
-    const Features f = ReadFeatures();
-    return (f.xcr0 & xcr0_bits) == xcr0_bits && (f.leaf7_ebx & ebx_bits) == ebx_bits &&
-           (f.leaf7_ecx & ecx_bits) == ecx_bits;
-}
+bool HasAvx2(const CpuFeatures& cpu) { return Has(cpu, kSseAvxState, kAvx2Bit, 0); }
 
-}  // namespace
+bool HasAvx512Bw(const CpuFeatures& cpu) { return Has(cpu, kAvx512State, kAvx512FBit | kAvx512BwBit, 0); }
 
-bool CpuHasAvx2() { return Has(kSseAvxState, kAvx2Bit, 0); }
-
-bool CpuHasAvx512Bw() { return Has(kAvx512State, kAvx512FBit | kAvx512BwBit, 0); }
-
-bool CpuHasAvx512Vbmi() {
-    return Has(kAvx512State, kAvx512FBit | kAvx512BwBit | kAvx512VlBit, kAvx512VbmiBit);
+bool HasAvx512Vbmi(const CpuFeatures& cpu) {
+    return Has(cpu, kAvx512State, kAvx512FBit | kAvx512BwBit | kAvx512VlBit, kAvx512VbmiBit);
 }

@@ -9,39 +9,36 @@
 
 namespace {
 
-bool Everywhere() { return true; }
+bool Everywhere(const CpuFeatures&) { return true; }
 
 constexpr KernelEntry<TranslationKernel> kTranslationKernels[] = {
     {"scalar", TranslateBytesScalar, Everywhere},
-    {"avx2", TranslateBytesAvx2, CpuHasAvx2},
-    {"avx512vbmi", TranslateBytesAvx512Vbmi, CpuHasAvx512Vbmi},
+    {"avx2", TranslateBytesAvx2, HasAvx2},
+    {"avx512vbmi", TranslateBytesAvx512Vbmi, HasAvx512Vbmi},
 };
 
 constexpr KernelEntry<TextStartKernel> kTextStartKernels[] = {
     {"scalar", TranslateTextStartScalar, Everywhere},
-    {"avx2", TranslateTextStartAvx2, CpuHasAvx2},
-    {"avx512vbmi", TranslateTextStartAvx512Vbmi, CpuHasAvx512Vbmi},
+    {"avx2", TranslateTextStartAvx2, HasAvx2},
+    {"avx512vbmi", TranslateTextStartAvx512Vbmi, HasAvx512Vbmi},
 };
 
 constexpr KernelEntry<ZeroSearchKernel> kZeroSearchKernels[] = {
     {"strlen", CountBytesBeforeZeroStrlen, Everywhere},
-    {"avx2", CountBytesBeforeZeroAvx2, CpuHasAvx2},
-    {"avx512bw", CountBytesBeforeZeroAvx512Bw, CpuHasAvx512Bw},
+    {"avx2", CountBytesBeforeZeroAvx2, HasAvx2},
+    {"avx512bw", CountBytesBeforeZeroAvx512Bw, HasAvx512Bw},
 };
 
 constexpr KernelEntry<CopyKernel> kCopyKernels[] = {
     {"words", CopyBytesWords, Everywhere},
-    {"avx512", CopyBytesAvx512, CpuHasAvx512Bw},
+    {"avx512", CopyBytesAvx512, HasAvx512Bw},
 };
 
-// The index of the last kernel this CPU supports.
+// The index of the kernel chosen for this CPU.
 template <typename Function, std::size_t N>
 std::size_t Choose(const KernelEntry<Function> (&kernels)[N]) {
-    std::size_t chosen = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (kernels[i].supported()) chosen = i;
-    }
-    return chosen;
+    const std::span<const KernelEntry<Function>> list(kernels);
+    return static_cast<std::size_t>(&ChooseKernel(list, ThisCpuFeatures()) - kernels);
 }
 
 // Set when the program or the DLL is loaded. Until then they read 0, the

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "cpu_features.h"
 #include "translate.h"
 
 using TranslationKernel = void (*)(const TranslationTable& table, const unsigned char* source,
@@ -19,17 +20,28 @@ using ZeroSearchKernel = std::size_t (*)(const char* text);
 using CopyKernel = void (*)(unsigned char* destination, const unsigned char* source, std::size_t count);
 
 // One implementation: its name, the function, and the CPU test that allows
-// it (CPUID and XGETBV, see cpu_features.h).
+// it (see cpu_features.h).
 template <typename Function>
 struct KernelEntry {
     const char* name;
     Function run;
-    bool (*supported)();
+    bool (*allowed)(const CpuFeatures& cpu);
+
+    bool supported() const { return allowed(ThisCpuFeatures()); }
 };
 
 // Each list runs from the kernel that runs everywhere to the fastest; the
-// last one this CPU supports is chosen, once, when the program or the DLL is
-// loaded.
+// last one the CPU supports is chosen, for this CPU once, when the program
+// or the DLL is loaded.
+template <typename Function>
+const KernelEntry<Function>& ChooseKernel(std::span<const KernelEntry<Function>> kernels, const CpuFeatures& cpu) {
+    const KernelEntry<Function>* chosen = &kernels.front();
+    for (const KernelEntry<Function>& kernel : kernels) {
+        if (kernel.allowed(cpu)) chosen = &kernel;
+    }
+    return *chosen;
+}
+
 std::span<const KernelEntry<TranslationKernel>> TranslationKernels();
 std::span<const KernelEntry<TextStartKernel>> TextStartKernels();
 std::span<const KernelEntry<ZeroSearchKernel>> ZeroSearchKernels();
@@ -48,8 +60,9 @@ void TranslateBytesScalar(const TranslationTable& table, const unsigned char* so
 void TranslateBytesAvx2(const TranslationTable& table, const unsigned char* source,
                         unsigned char* destination, std::int32_t count);
 
-// 64 bytes a step with two AVX-512 VBMI two-table permutes and a blend; the
-// last bytes, or a count below 64, with masked loads and stores.
+// 64 bytes a step with two AVX-512 VBMI two-table permutes and a blend; a
+// count below 64 with masked loads and stores, the last bytes of a longer
+// one in a block that overlaps the one before.
 void TranslateBytesAvx512Vbmi(const TranslationTable& table, const unsigned char* source,
                               unsigned char* destination, std::int32_t count);
 
@@ -80,5 +93,6 @@ std::size_t CountBytesBeforeZeroAvx512Bw(const char* text);
 // Eight bytes a step up to 512 bytes, the C library's memcpy beyond.
 void CopyBytesWords(unsigned char* destination, const unsigned char* source, std::size_t count);
 
-// 64 bytes a step with AVX-512, the last ones masked.
+// 64 bytes a step with AVX-512; a count below 64 masked, the last bytes of
+// a longer one in a block that overlaps the one before.
 void CopyBytesAvx512(unsigned char* destination, const unsigned char* source, std::size_t count);

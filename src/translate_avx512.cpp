@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "avx512_lanes.h"
 #include "kernels.h"
@@ -39,6 +40,14 @@ EBCDIC_VBMI inline void TranslateBlock(const TableRegisters& t, const unsigned c
     _mm512_storeu_si512(destination, Lookup(t, _mm512_loadu_si512(source)));
 }
 
+// The low 32 bytes. GCC 12's _mm512_castsi512_si256 warns of an
+// uninitialized value inside its own header; the copy compiles to nothing.
+EBCDIC_VBMI inline __m256i LowHalf(__m512i bytes) {
+    __m256i low;
+    std::memcpy(&low, &bytes, sizeof low);
+    return low;
+}
+
 // Blocks a loop step: x86-64 has 32 vector registers, 32-bit x86 eight,
 // which the table and one block's three values nearly fill.
 constexpr std::size_t kBlocksAStep = sizeof(void*) == 8 ? 4 : 1;
@@ -50,6 +59,30 @@ EBCDIC_VBMI void TranslateBytesAvx512Vbmi(const TranslationTable& table, const u
     if (count <= 0) return;
     const TableRegisters t = LoadTable(table);
     auto n = static_cast<std::size_t>(count);
+    if (n < 64) {
+        // Masked-off lanes are neither read nor written, and raise no fault
+        // even where they lie in an inaccessible page. Up to 32 bytes take a
+        // 32-byte load and store, whose mask is one kmovd: short counts are
+        // dominated by this fixed cost. The upper 32 lanes of x are looked
+        // up too, but never stored.
+        if (n <= 32) {
+            const __mmask32 lanes = LanesBelow32(n);
+            const __m512i x = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(lanes, source));
+            _mm256_mask_storeu_epi8(destination, lanes, LowHalf(Lookup(t, x)));
+            return;
+        }
+        const __mmask64 lanes = LanesBelow(n);
+        _mm512_mask_storeu_epi8(destination, lanes, Lookup(t, _mm512_maskz_loadu_epi8(lanes, source)));
+        return;
+    }
+    // From 64 bytes on, the last 64 are stored last, over the end of the
+    // blocks before them, rather than masked: a masked access whose
+    // masked-off lanes reach into a page that is not mapped for it takes a
+    // microcode assist of hundreds of cycles. They are translated before
+    // anything is written, so that in place they come from the source's own
+    // bytes.
+    const __m512i last = Lookup(t, _mm512_loadu_si512(source + n - 64));
+    unsigned char* const last_destination = destination + n - 64;
     // Each block is read before it is written and blocks do not overlap, so
     // that translating in place is right.
     for (; n >= 64 * kBlocksAStep; n -= 64 * kBlocksAStep) {
@@ -60,12 +93,7 @@ EBCDIC_VBMI void TranslateBytesAvx512Vbmi(const TranslationTable& table, const u
         destination += 64 * kBlocksAStep;
     }
     for (; n >= 64; n -= 64, source += 64, destination += 64) TranslateBlock(t, source, destination);
-    if (n == 0) return;
-    // The last 1 to 63 bytes: masked-off lanes are neither read nor written,
-    // and raise no fault even where they lie in an inaccessible page.
-    const __mmask64 lanes = LanesBelow(n);
-    const __m512i x = _mm512_maskz_loadu_epi8(lanes, source);
-    _mm512_mask_storeu_epi8(destination, lanes, Lookup(t, x));
+    if (n != 0) _mm512_storeu_si512(last_destination, last);
 }
 
 // The bytes of a block outside the text, before it and after its zero byte,

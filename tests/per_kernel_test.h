@@ -17,7 +17,7 @@ template <typename Function>
 std::vector<KernelEntry<Function>> KernelsAndPublicFunction(std::span<const KernelEntry<Function>> kernels,
                                                             const char* public_name, Function chosen) {
     std::vector<KernelEntry<Function>> cases(kernels.begin(), kernels.end());
-    cases.push_back({public_name, chosen, [] { return true; }});
+    cases.push_back({public_name, chosen, [](const CpuFeatures&) { return true; }});
     return cases;
 }
 

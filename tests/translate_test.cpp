@@ -206,11 +206,63 @@ TEST_P(StartOfText, TranslatesUpToTheZeroByteOrAsFarAsItGoes) {
 // counts an instruction set only where the system saves its registers.
 TEST(Dispatch, CpuTestsAgreeWithTheCompilersOwn) {
     __builtin_cpu_init();
-    EXPECT_EQ(CpuHasAvx2(), __builtin_cpu_supports("avx2") != 0);
-    EXPECT_EQ(CpuHasAvx512Bw(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
-    EXPECT_EQ(CpuHasAvx512Vbmi(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+    const CpuFeatures cpu = ThisCpuFeatures();
+    EXPECT_EQ(HasAvx2(cpu), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(HasAvx512Bw(cpu), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
+    EXPECT_EQ(HasAvx512Vbmi(cpu), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                       __builtin_cpu_supports("avx512vl") &&
                                       __builtin_cpu_supports("avx512vbmi"));
+}
+
+// The names of the kernels of `kernels` that `cpu` does not allow, each
+// followed by a space.
+template <typename Function>
+std::string NotAllowed(std::span<const KernelEntry<Function>> kernels, const CpuFeatures& cpu) {
+    std::string names;
+    for (const KernelEntry<Function>& kernel : kernels) {
+        if (!kernel.allowed(cpu)) names += std::string(kernel.name) + " ";
+    }
+    return names;
+}
+
+// The choice on CPUs other than this one, from CPUID and XGETBV words made
+// up here with the bits as Intel documents them: a kernel counts only where
+// the CPU has every instruction set it uses and the system saves the
+// registers, and otherwise the choice falls back along the list.
+TEST(Dispatch, FallsBackWhereTheCpuOrTheSystemLacksAFeature) {
+    constexpr unsigned kAvx2 = 1u << 5, kF = 1u << 16, kBw = 1u << 30, kVl = 1u << 31;  // leaf 7 EBX
+    constexpr unsigned kVbmi = 1u << 1;                                                  // leaf 7 ECX
+    constexpr unsigned kAll = kAvx2 | kF | kBw | kVl;
+    // XCR0: x87, SSE, AVX; then opmask (bit 5) and the ZMM halves (6, 7).
+    constexpr unsigned kAvxState = 0x07, kZmmState = kAvxState | 0xE0;
+    struct Case {
+        const char* cpu;
+        CpuFeatures features;
+        const char* translation;
+        const char* text_start;
+        const char* zero_search;
+        const char* copy;
+        const char* translation_skipped;
+    };
+    const Case cases[] = {
+        {"AVX-512 VBMI", {kZmmState, kAll, kVbmi}, "avx512vbmi", "avx512vbmi", "avx512bw", "avx512", ""},
+        {"AVX-512 BW without VBMI", {kZmmState, kAll, 0}, "avx2", "avx2", "avx512bw", "avx512", "avx512vbmi "},
+        {"VBMI without VL", {kZmmState, kAvx2 | kF | kBw, kVbmi}, "avx2", "avx2", "avx512bw", "avx512",
+         "avx512vbmi "},
+        {"F without BW", {kZmmState, kAvx2 | kF | kVl, kVbmi}, "avx2", "avx2", "avx2", "words", "avx512vbmi "},
+        {"ZMM state not saved", {kAvxState, kAll, kVbmi}, "avx2", "avx2", "avx2", "words", "avx512vbmi "},
+        {"opmask state not saved", {kZmmState & ~(1u << 5), kAll, kVbmi}, "avx2", "avx2", "avx2", "words",
+         "avx512vbmi "},
+        {"XGETBV not enabled", {0, kAll, kVbmi}, "scalar", "scalar", "strlen", "words", "avx2 avx512vbmi "},
+        {"no AVX2", {kAvxState, 0, 0}, "scalar", "scalar", "strlen", "words", "avx2 avx512vbmi "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(ChooseKernel(TranslationKernels(), c.features).name, c.translation) << c.cpu;
+        EXPECT_STREQ(ChooseKernel(TextStartKernels(), c.features).name, c.text_start) << c.cpu;
+        EXPECT_STREQ(ChooseKernel(ZeroSearchKernels(), c.features).name, c.zero_search) << c.cpu;
+        EXPECT_STREQ(ChooseKernel(CopyKernels(), c.features).name, c.copy) << c.cpu;
+        EXPECT_EQ(NotAllowed(TranslationKernels(), c.features), c.translation_skipped) << c.cpu;
+    }
 }
 
 // The chosen kernel of each family is the last one of its list that this CPU
