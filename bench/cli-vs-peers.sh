@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # Converts files with ebcdic-convert and with its peers, side by side in one
 # run, and prints seconds (best and median of several rounds), MB/s (from
-# the best) and peak memory. Three tables: bytes (a file of random bytes,
+# the best) and peak memory. Tables: bytes (a file of random bytes,
 # with iconv, dd conv=ebcdic and cat), records (80-byte records, the same
 # lines as text and as variable and blocked records, with dd's unblock and
 # block, and the byte mode on the same bytes), and code pages (mostly-ASCII
 # text with some accented letters, as UTF-8 and Latin-1 and in code page
 # 037, with iconv and ICU's uconv, and the byte mode on the same bytes).
-# usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N] [--only bytes|records|code-pages] [PROGRAM]
+# A fourth table, print and spanned, takes the same lines as spanned records
+# (VBS), and lines of 100 000 bytes, against blocked records and the byte
+# mode, and 133-byte print records (FBA) and variable ones (VBA) with and
+# without --asa; --baseline runs the blocked rows with an earlier build too.
+# usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N]
+#                              [--only bytes|records|code-pages|print] [--baseline PROGRAM] [PROGRAM]
 # PROGRAM defaults to build/native/ebcdic-convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-json="" size_mib=256 runs=9 only="" program=build/native/ebcdic-convert
+json="" size_mib=256 runs=9 only="" program=build/native/ebcdic-convert baseline=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --json) json=$2; shift 2 ;;
         --size) size_mib=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
+        --baseline) baseline=$(realpath "$2"); shift 2 ;;
         *) program=$1; shift ;;
     esac
 done
@@ -91,7 +97,7 @@ json_entries() {
     echo
 }
 
-bytes_json="" records_json="" code_pages_json=""
+bytes_json="" records_json="" code_pages_json="" print_json=""
 if [ -z "$only" ] || [ "$only" = bytes ]; then
     input="$work/input.bin"
     head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$input"
@@ -115,18 +121,24 @@ if [ -z "$only" ] || [ "$only" = bytes ]; then
     rm -f "$input"
 fi
 
-if [ -z "$only" ] || [ "$only" = records ]; then
-    # Card-image text: lines of 0 to 80 printable bytes, none ending in a
-    # space, 1/80 of the records repeated 80 times; as 80-byte records
-    # (dd pads, the byte mode translates) nearly $size_mib MiB.
-    lines="$work/lines.txt" fixed="$work/fixed80.ebc" variable="$work/variable.ebc" blocked="$work/blocked.ebc"
+# Card-image text: lines of 0 to 80 printable bytes, none ending in a
+# space, 1/80 of them repeated 80 times; as 80-byte records nearly
+# $size_mib MiB. Sets count to the number of lines / 80.
+card_lines() {
     count=$((size_mib * 1024 * 1024 / 80 / 80))
     awk -v count="$count" 'BEGIN { srand(80)
         for (i = 0; i < count; i++) {
             n = int(rand() * 81); s = ""
             for (j = 0; j < n; j++) { c = 32 + int(rand() * 95); if (j == n - 1 && c == 32) c = 46; s = s sprintf("%c", c) }
             print s } }' >"$work/pattern.txt"
-    for _ in $(seq 80); do cat "$work/pattern.txt"; done >"$lines"
+    for _ in $(seq 80); do cat "$work/pattern.txt"; done >"$1"
+}
+
+if [ -z "$only" ] || [ "$only" = records ]; then
+    # The card-image lines as 80-byte records (dd pads, the byte mode
+    # translates), and as variable and blocked records.
+    lines="$work/lines.txt" fixed="$work/fixed80.ebc" variable="$work/variable.ebc" blocked="$work/blocked.ebc"
+    card_lines "$lines"
     dd conv=block cbs=80 status=none <"$lines" | "$program" --to-ebcdic >"$fixed"
     "$program" --to-ebcdic --records variable "$lines" -o "$variable"
     "$program" --to-ebcdic --records blocked "$lines" -o "$blocked"
@@ -211,6 +223,73 @@ if [ -z "$only" ] || [ "$only" = code-pages ]; then
         unset -n of
     done
     code_pages_json=$(json_entries)
+    ran=()
+fi
+
+if [ -z "$only" ] || [ "$only" = print ]; then
+    # The card-image lines again, and lines of 100 000 bytes, as spanned and
+    # blocked records; a report of the lines behind ASA controls (mostly
+    # single space, a double and a triple space, a new page every 60), as
+    # 133-byte and variable records.
+    lines="$work/print-lines.txt" long="$work/long.txt"
+    card_lines "$lines"
+    awk 'BEGIN { srand(7); s = ""; for (j = 0; j < 100000; j++) s = s sprintf("%c", 33 + int(rand() * 94))
+        for (i = 0; i < 100; i++) print s }' >"$work/long-pattern.txt"
+    for _ in $(seq $((size_mib / 10 + 1))); do cat "$work/long-pattern.txt"; done >"$long"
+    "$program" --to-ebcdic --records spanned "$lines" -o "$work/spanned.ebc"
+    "$program" --to-ebcdic --records blocked "$lines" -o "$work/blocked.ebc"
+    "$program" --to-ebcdic --records spanned "$long" -o "$work/long.vbs"
+    awk '{ c = (NR % 60 == 1) ? "1" : (NR % 17 == 0) ? "0" : (NR % 29 == 0) ? "-" : " "; print c substr($0, 1, 132) }' \
+        "$lines" >"$work/controlled.txt"
+    "$program" --to-ebcdic --records fixed:133 "$work/controlled.txt" -o "$work/report.fba"
+    "$program" --to-ebcdic --records variable "$work/controlled.txt" -o "$work/report.vba"
+    "$program" --to-ascii --records fixed:133 --asa "$work/report.fba" -o "$work/report.txt"
+    sync "$lines" "$long" "$work"/*.ebc "$work"/*.fba "$work"/*.vba "$work/report.txt"
+    echo
+    echo "print and spanned: $((count * 80)) lines; $(stat -c %s "$long") bytes in lines of 100000"
+    entries=(
+        "spanned to lines|$work/spanned.ebc|$program --to-ascii --records spanned"
+        "blocked to lines|$work/blocked.ebc|$program --to-ascii --records blocked"
+        "bytes to ASCII, spanned|$work/spanned.ebc|$program --to-ascii"
+        "lines to spanned|$lines|$program --to-ebcdic --records spanned"
+        "lines to blocked|$lines|$program --to-ebcdic --records blocked"
+        "bytes to EBCDIC, lines|$lines|$program --to-ebcdic"
+        "long spanned to lines|$work/long.vbs|$program --to-ascii --records spanned"
+        "bytes to ASCII, long|$work/long.vbs|$program --to-ascii"
+        "long lines to spanned|$long|$program --to-ebcdic --records spanned"
+        "bytes to EBCDIC, long|$long|$program --to-ebcdic"
+        "fixed:133 to lines|$work/report.fba|$program --to-ascii --records fixed:133"
+        "fixed:133 --asa to lines|$work/report.fba|$program --to-ascii --records fixed:133 --asa"
+        "variable to lines|$work/report.vba|$program --to-ascii --records variable"
+        "variable --asa to lines|$work/report.vba|$program --to-ascii --records variable --asa"
+        "lines to fixed:133|$work/controlled.txt|$program --to-ebcdic --records fixed:133"
+        "lines to fixed:133 --asa|$work/report.txt|$program --to-ebcdic --records fixed:133 --asa"
+        "lines to variable|$work/controlled.txt|$program --to-ebcdic --records variable"
+        "lines to variable --asa|$work/report.txt|$program --to-ebcdic --records variable --asa"
+    )
+    if [ -n "$baseline" ]; then
+        entries+=("blocked to lines, baseline|$work/blocked.ebc|$baseline --to-ascii --records blocked"
+                  "lines to blocked, baseline|$lines|$baseline --to-ebcdic --records blocked")
+    fi
+    run_table "${entries[@]}"
+    echo
+    for statistic in best median; do
+        declare -n of=$statistic
+        echo "by $statistic time: against the byte mode on the same bytes:" \
+             "spanned to lines $(ratio "${of[bytes to ASCII, spanned]}" "${of[spanned to lines]}")," \
+             "lines to spanned $(ratio "${of[bytes to EBCDIC, lines]}" "${of[lines to spanned]}")," \
+             "long spanned to lines $(ratio "${of[bytes to ASCII, long]}" "${of[long spanned to lines]}")," \
+             "long lines to spanned $(ratio "${of[bytes to EBCDIC, long]}" "${of[long lines to spanned]}");"
+        echo "  against blocked: spanned to lines $(ratio "${of[blocked to lines]}" "${of[spanned to lines]}")," \
+             "lines to spanned $(ratio "${of[lines to blocked]}" "${of[lines to spanned]}")" \
+             "${baseline:+(baseline: $(ratio "${of[blocked to lines, baseline]}" "${of[spanned to lines]}"), $(ratio "${of[lines to blocked, baseline]}" "${of[lines to spanned]}"))};"
+        echo "  time with --asa over without: fixed:133 to lines $(ratio "${of[fixed:133 --asa to lines]}" "${of[fixed:133 to lines]}")," \
+             "variable to lines $(ratio "${of[variable --asa to lines]}" "${of[variable to lines]}")," \
+             "lines to fixed:133 $(ratio "${of[lines to fixed:133 --asa]}" "${of[lines to fixed:133]}")," \
+             "lines to variable $(ratio "${of[lines to variable --asa]}" "${of[lines to variable]}")"
+        unset -n of
+    done
+    print_json=$(json_entries)
 fi
 
 if [ -n "$json" ]; then
@@ -221,6 +300,8 @@ if [ -n "$json" ]; then
         [ -n "$records_json" ] && echo "$records_json"
         echo "], \"code_pages\": ["
         [ -n "$code_pages_json" ] && echo "$code_pages_json"
+        echo "], \"print\": ["
+        [ -n "$print_json" ] && echo "$print_json"
         echo "]}"
     } >"$json"
 fi

@@ -232,8 +232,8 @@ TEST(RecordFramer, ReportsMalformedInput) {
         {Direction::ToAscii, Variable(), Bytes({0, 5, 0x80, 0}) + "x" + more,
          "record 1 at byte 0: bytes 2 and 3 of the RDW are 0x8000, not zero"},
         {Direction::ToAscii, Variable(), Record("ok") + Bytes({0, 6, 1, 0}) + "xy" + more,
-         "record 2 at byte 6: the RDW marks a segment of a spanned record; spanned records are not "
-         "supported"},
+         "record 2 at byte 6: the RDW marks a segment of a spanned record (--records spanned "
+         "reads those)"},
         {Direction::ToAscii, Variable(), Descriptor(84) + std::string(50, 'x'),
          "record 1 at byte 0: runs past the end of the file: the RDW gives length 84, and the file holds 54 "
          "bytes of it"},
@@ -271,8 +271,8 @@ TEST(RecordFramer, ReportsMalformedInput) {
          Block(Record("a") + Record("b")) + Block(Record("c") + Bytes({0, 2, 0, 0}) + more),
          "record 4 at byte 23: the RDW gives length 2, outside 4 to 32760"},
         {Direction::ToAscii, Blocked(), Block(Record("a") + Bytes({0, 5, 3, 0}) + "x" + more),
-         "record 2 at byte 9: the RDW marks a segment of a spanned record; spanned records are not "
-         "supported"},
+         "record 2 at byte 9: the RDW marks a segment of a spanned record (--records spanned "
+         "reads those)"},
 
         {Direction::ToEbcdic, Fixed(8), "12345678\n123456789\n" + lines,
          "line 2 at byte 9: longer than 8 bytes, the most a fixed:8 record holds"},

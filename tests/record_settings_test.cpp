@@ -53,7 +53,7 @@ TEST(RecordSettings, RejectsBadValues) {
         std::string error;
     };
     const std::string length = ": the record length N must be a number from 1 to 32760";
-    const std::string format = ": the format must be fixed:N, variable or blocked";
+    const std::string format = ": the format must be fixed:N, variable, blocked or spanned";
     const std::string block = ": the block size must be a number from 8 to 32760";
     const Case cases[] = {
         {ParseRecordFormat, "fixed:0", "'fixed:0'" + length},

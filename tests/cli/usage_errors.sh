@@ -22,7 +22,7 @@ two outputs|--to-ebcdic in.bin -o a.out -o b.out|more than one OUTPUT: 'b.out'
 table without direction|--table|choose a direction: --to-ebcdic or --to-ascii
 table with INPUT|--to-ebcdic --table in.bin|--table reads no INPUT: 'in.bin'
 table with -o|--to-ascii --table -o table.out|--table writes only to standard output, not to -o
-unknown record format|--to-ascii --records text in.bin|--records 'text': the format must be fixed:N, variable or blocked
+unknown record format|--to-ascii --records text in.bin|--records 'text': the format must be fixed:N, variable, blocked or spanned
 record length 0|--to-ascii --records fixed:0 in.bin|--records 'fixed:0': the record length N must be a number from 1 to 32760
 record length past 32760|--to-ebcdic --records fixed:32761 in.bin|--records 'fixed:32761': the record length N must be a number from 1 to 32760
 record length not a number|--to-ascii --records fixed:+80 in.bin|--records 'fixed:+80': the record length N must be a number from 1 to 32760
@@ -33,8 +33,8 @@ record length not a number|--to-ascii --records fixed:+80 in.bin|--records 'fixe
 --records twice|--to-ascii --records variable --records blocked in.bin|more than one --records: 'blocked'
 block size below 8|--to-ebcdic --records blocked --block-size 7 in.bin|--block-size '7': the block size must be a number from 8 to 32760
 block size past 32760|--to-ebcdic --records blocked --block-size 32761 in.bin|--block-size '32761': the block size must be a number from 8 to 32760
---block-size for variable records|--to-ebcdic --records variable --block-size 100 in.bin|--block-size needs --to-ebcdic --records blocked
---block-size with --to-ascii|--to-ascii --records blocked --block-size 100 in.bin|--block-size needs --to-ebcdic --records blocked
+--block-size for variable records|--to-ebcdic --records variable --block-size 100 in.bin|--block-size needs --to-ebcdic --records blocked or spanned
+--block-size with --to-ascii|--to-ascii --records blocked --block-size 100 in.bin|--block-size needs --to-ebcdic --records blocked or spanned
 --keep-padding with --to-ebcdic|--to-ebcdic --records fixed:80 --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N
 --keep-padding for variable records|--to-ascii --records variable --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N
 --keep-padding without --records|--to-ascii --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N

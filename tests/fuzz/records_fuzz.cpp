@@ -5,9 +5,11 @@
 // without error comes back the same the other way.
 //
 // The first four bytes choose the conversion: byte 0 its direction (bit 0),
-// format (bits 1 and 2), line end (bit 3) and --keep-padding (bit 4); bytes
-// 1 and 2 the record length N or block size B; byte 3 the slicing. The rest
-// is the input.
+// format (bits 1 and 2), line end (bit 3), --keep-padding (bit 4) and --asa
+// (bit 5); bytes 1 and 2 the record length N or block size B; byte 3 the
+// slicing. The rest is the input. ASA control changes blank lines and
+// carriage returns on the way back, so with --asa only the slicing is
+// checked.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Direction direction = (flags & 1) != 0 ? Direction::ToEbcdic : Direction::ToAscii;
     RecordSettings settings;
-    settings.format = static_cast<RecordFormat>((flags >> 1 & 3) % 3);
+    settings.format = static_cast<RecordFormat>(flags >> 1 & 3);
     settings.line_end = (flags & 8) != 0 ? LineEnd::CrLf : LineEnd::Lf;
     settings.keep_padding = (flags & 16) != 0;
+    settings.asa = (flags & 32) != 0;
     settings.record_length = static_cast<std::int32_t>(1 + parameter % kMaxRecordBytes);
     settings.block_size =
         static_cast<std::int32_t>(kMinBlockBytes + parameter % (kMaxRecordBytes - kMinBlockBytes + 1));
@@ -86,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         flushes));
     Check(sliced == whole, "the outcome depends on the slicing");
-    if (!whole.error.empty()) return 0;
+    if (!whole.error.empty() || settings.asa) return 0;
 
     if (direction == Direction::ToAscii) {
         // Blocks come back packed otherwise: compare the lines. A record of
@@ -94,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RecordSettings back = settings;
         back.block_size = kMaxRecordBytes;
         const Outcome records = ConvertWhole(Direction::ToEbcdic, back, whole.output);
-        if (settings.format == RecordFormat::Blocked) {
+        if (settings.format == RecordFormat::Blocked || settings.format == RecordFormat::Spanned) {
             if (!records.error.empty()) return 0;
             Check(ConvertWhole(Direction::ToAscii, back, records.output) == whole,
                   "blocked records to lines and back and again changed the lines");

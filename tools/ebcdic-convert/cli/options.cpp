@@ -32,6 +32,14 @@ constexpr char kFormats[] =
     "              ebcdic-convert --to-ebcdic --records variable log.txt -o log.v\n"
     "  blocked   records with RDWs in blocks behind a block descriptor word\n"
     "              ebcdic-convert --to-ascii --records blocked dump.vb -o dump.txt\n"
+    "  spanned   records of any length, cut into segments behind segment\n"
+    "            descriptor words (SDW) that fill the blocks (VBS)\n"
+    "              ebcdic-convert --to-ascii --records spanned smf.vbs -o smf.txt\n"
+    "\n"
+    "With --asa, the first byte of each record is its carriage control, as\n"
+    "asa(1) prints it: ' ' a new line, '0' one blank line first, '-' two,\n"
+    "'1' a form feed first, '+' a carriage return (overprint) (FBA, VBA)\n"
+    "  ebcdic-convert --to-ascii --records fixed:133 --asa report.fba -o report.txt\n"
     "\n"
     "A line ends at LF or CR LF; the last line may lack its line end.\n";
 
@@ -79,6 +87,8 @@ struct Values {
     bool keep_padding = false;
     bool swap_lf_nl = false;
     bool substitute = false;
+    bool asa = false;
+    bool progress = false;
     // Lists, so that an option given twice is reported in the program's words.
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
@@ -173,10 +183,11 @@ void Declare(CLI::App& app, Values& values) {
              "written directly");
     CLI::Option* records = AddValue(app, values, kRecords, values.records,
              "records on the EBCDIC side, one line per record on the\n"
-             "ASCII side: fixed:N, variable or blocked (below)");
+             "ASCII side: fixed:N, variable, blocked or spanned (below)");
     AddValue(app, values, kBlockSize, values.block_sizes,
-             "--to-ebcdic --records blocked: the largest block\n"
-             "written, BDW included, 8 to 32760 (default 32760)");
+             "--to-ebcdic --records blocked or spanned: the largest\n"
+             "block written, BDW included, 8 (spanned 9) to 32760\n"
+             "(default 32760)");
     app.add_flag("--keep-padding", values.keep_padding,
                  "--to-ascii --records fixed:N: keep the records'\n"
                  "trailing EBCDIC spaces");
@@ -194,6 +205,12 @@ void Declare(CLI::App& app, Values& values) {
     app.add_flag("--substitute", values.substitute,
                  "--to-ebcdic from UTF-8: write EBCDIC SUB (0x3F) for\n"
                  "what cannot be converted, and count it");
+    app.add_flag("--asa", values.asa,
+                 "--records: the first byte of each record is an ASA\n"
+                 "carriage-control character (FBA, VBA print files)");
+    app.add_flag("--progress", values.progress,
+                 "report the bytes and records so far on standard\n"
+                 "error, twice a second, and the totals at the end");
     app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid")
         ->excludes(input)
         ->excludes(records);
@@ -219,9 +236,14 @@ std::string CheckRecordOptions(const Values& values) {
         if (std::string twice = Twice(name, *list); !twice.empty()) return twice;
     }
     const bool records = !values.records.empty();
-    if (!values.block_sizes.empty() &&
-        !(values.to_ebcdic && records && values.settings.format == RecordFormat::Blocked)) {
-        return "--block-size needs --to-ebcdic --records blocked";
+    const RecordFormat format = values.settings.format;
+    const bool blocks = format == RecordFormat::Blocked || format == RecordFormat::Spanned;
+    if (!values.block_sizes.empty() && !(values.to_ebcdic && records && blocks)) {
+        return "--block-size needs --to-ebcdic --records blocked or spanned";
+    }
+    if (records && format == RecordFormat::Spanned && values.settings.block_size < kMinSpannedBlockBytes) {
+        return "--block-size " + std::to_string(values.settings.block_size) + ": spanned records need blocks of " +
+               std::to_string(kMinSpannedBlockBytes) + " bytes at least";
     }
     if (values.keep_padding &&
         !(values.to_ascii && records && values.settings.format == RecordFormat::Fixed)) {
@@ -230,6 +252,8 @@ std::string CheckRecordOptions(const Values& values) {
     if (!values.line_ends.empty() && !(values.to_ascii && records)) {
         return "--line-end needs --to-ascii --records FORMAT";
     }
+    if (values.asa && !records) return "--asa needs --records FORMAT";
+    if (values.progress && values.table) return "--table prints the byte table and takes no --progress";
     return {};
 }
 
@@ -356,8 +380,10 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
     if (!values.records.empty()) {
         options.records = values.settings;
         options.records->keep_padding = values.keep_padding;
+        options.records->asa = values.asa;
     }
     if (values.table) options.action = Action::PrintTable;
+    options.progress = values.progress;
     if (!values.inputs.empty()) options.input = values.inputs[0];
     if (!values.outputs.empty()) options.output = values.outputs[0];
     return result;

@@ -17,6 +17,7 @@ struct Options {
     std::optional<RecordSettings> records;  // --records: lines on the ASCII side, records on the other
     std::string input = "-";                // "-" is standard input
     std::string output = "-";               // "-" is standard output
+    bool progress = false;                  // --progress: report on standard error
 };
 
 struct ParseResult {

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "byte_tables.h"
 #include "code_pages.h"
@@ -10,6 +11,7 @@
 #include "interrupt.h"
 #include "options.h"
 #include "output_file.h"
+#include "progress.h"
 #include "quoted.h"
 #include "record_stream.h"
 #include "translate.h"
@@ -88,6 +90,11 @@ StreamOutcome Stream(const Options& options, const TextEdge& edge, int input, in
     return RecordStream(options.direction, settings, edge, input, output);
 }
 
+ProgressUnits ProgressUnitsOf(const Options& options) {
+    if (!options.records) return ProgressUnits::Bytes;
+    return options.direction == Direction::ToAscii ? ProgressUnits::RecordsIn : ProgressUnits::LinesIn;
+}
+
 int Convert(const Options& options) {
     std::string error;
     int input = -1;
@@ -109,7 +116,10 @@ int Convert(const Options& options) {
     // stays open: after a failed write the reader may still wait on it
     // until the program ends.
     const TextEdge edge = EdgeFor(options.conversion);
+    std::optional<ProgressReport> progress;
+    if (options.progress) progress.emplace(input, ProgressUnitsOf(options));
     const StreamOutcome outcome = Stream(options, edge, input, output.fd());
+    if (progress) progress->Finish();
     switch (outcome.failure) {
         case Failure::None: break;
         case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); return kExitFailure;

@@ -34,17 +34,27 @@ inline std::uint64_t BlockLength(const unsigned char* bdw) {
     return std::uint64_t{DescriptorLength(bdw) & 0x7FFF} << 16 | DescriptorTail(bdw);
 }
 
+// The segment codes of a spanned record's segment descriptor words (SDW),
+// in the two low bits of byte 2; the other bits are zero.
+inline constexpr unsigned char kWholeRecord = 0;
+inline constexpr unsigned char kFirstSegment = 1;
+inline constexpr unsigned char kLastSegment = 2;
+inline constexpr unsigned char kMiddleSegment = 3;
+inline constexpr unsigned char kSegmentCodeBits = 3;
+
 // The segment code (1 to 3) of an RDW that starts a segment of a spanned
 // record; 0 for a whole record.
 inline int SpannedSegment(const unsigned char* rdw) {
     return rdw[2] >= 1 && rdw[2] <= 3 && rdw[3] == 0 ? rdw[2] : 0;
 }
 
-// Writes a plain RDW or BDW for `length` bytes, itself included.
-inline void PutDescriptor(unsigned char* to, std::size_t length) {
+// Writes a plain RDW or BDW for `length` bytes, itself included; or, given
+// a segment code, a spanned record's segment descriptor word (SDW), which
+// holds the code in byte 2.
+inline void PutDescriptor(unsigned char* to, std::size_t length, unsigned char segment_code = 0) {
     to[0] = static_cast<unsigned char>(length >> 8);
     to[1] = static_cast<unsigned char>(length);
-    to[2] = 0;
+    to[2] = segment_code;
     to[3] = 0;
 }
 

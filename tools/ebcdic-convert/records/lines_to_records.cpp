@@ -2,8 +2,10 @@
 // RDW records, and RDW records packed into blocks behind a BDW.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "asa_control.h"
 #include "copy_up_to.h"
 #include "descriptor_words.h"
 #include "output_cursor.h"
@@ -11,6 +13,10 @@
 
 namespace {
 
+// With kAsa (--asa), each record starts with its ASA control byte. A
+// parameter of the type, so that the loop over the lines tests it at no
+// cost.
+template <bool kAsa>
 class LinesToRecords final : public Framer {
 public:
     LinesToRecords(const RecordSettings& settings, OutputSink& sink)
@@ -28,14 +34,16 @@ public:
 
     // Copies each line that the slice holds whole straight from it into its
     // record. A line that the slice cuts is gathered in line_, which can
-    // hold the longest line allowed and its CR.
+    // hold the longest line allowed and its CR; with --asa, a line longer
+    // than that writes the records before its last carriage return so far
+    // (SpillAsaRecords), as they would be written from a whole slice.
     bool Feed(std::span<unsigned char> slice) override {
         if (failed()) return false;
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
         while (at != end) {
             const unsigned char* lf = nullptr;
-            if (carried_ == 0) lf = TakeShortLine(at, end);
+            if (carried_ == 0 && !(kAsa && line_started_)) lf = TakeShortLine(at, end);
             if (lf == nullptr) {
                 lf = static_cast<const unsigned char*>(
                     std::memchr(at, settings_.line_feed, static_cast<std::size_t>(end - at)));
@@ -43,9 +51,22 @@ public:
                 if (lf != nullptr && carried_ == 0) {
                     if (!EndLine(at, size, true)) return false;
                 } else {
-                    if (carried_ + size > line_.size()) return TooLong();
-                    std::memcpy(line_.data() + carried_, at, size);
-                    carried_ += size;
+                    const unsigned char* from = at;
+                    std::size_t left = size;
+                    while (carried_ + left > line_.size()) {
+                        if constexpr (!kAsa) {
+                            return TooLong();
+                        } else {
+                            const std::size_t room = line_.size() - carried_;
+                            std::memcpy(line_.data() + carried_, from, room);
+                            carried_ += room;
+                            from += room;
+                            left -= room;
+                            if (!SpillAsaRecords()) return false;
+                        }
+                    }
+                    std::memcpy(line_.data() + carried_, from, left);
+                    carried_ += left;
                     if (lf == nullptr) break;
                     if (!EndLine(line_.data(), carried_, true)) return false;
                     carried_ = 0;
@@ -59,27 +80,46 @@ public:
     }
 
     bool Finish() override {
-        if (!failed() && carried_ > 0) EndLine(line_.data(), carried_, false);
+        if (!failed() && (carried_ > 0 || line_started_)) EndLine(line_.data(), carried_, false);
+        // Blank lines at the end have no line after them to fold into.
+        for (; !failed() && blank_lines_ > 0; --blank_lines_) WriteRecord(kAsaSingle, nullptr, 0);
         if (!failed()) WriteBlock();
         out_.Close();
         return !failed();
     }
 
+    // Without --asa each line is a record.
     void Flush() override { out_.Close(); }
+
+    Converted converted() const override { return {kAsa ? records_ : line_number_ - 1, line_number_ - 1}; }
 
 private:
     // Converts the line at `at` when its LF is near enough to find with
     // CopyUpTo, straight to where its data goes; returns its LF, or null to
     // leave the line to EndLine.
+    // With --asa, only a line with text and no carriage return that follows
+    // at most two blank lines: the rest is EndLine's.
     const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end) {
-        const std::span<unsigned char> to = DataSpace();
+        constexpr std::size_t kControl = kAsa ? 1 : 0;
+        const std::span<unsigned char> space = DataSpace();
+        if (space.size() <= kControl) return nullptr;
+        const std::span<unsigned char> to = space.subspan(kControl);
         const std::size_t count = std::min({window_, to.size(), static_cast<std::size_t>(end - at)});
         const std::size_t lf = CopyUpTo(settings_.line_feed, at, to.data(), count);
         if (lf == count) return nullptr;
         std::size_t size = lf;
         if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
-        if (size > max_data_ || !Fits(size, to)) return nullptr;
-        EndRecord(to.data(), size);
+        if (size + kControl > max_data_ || !Fits(size + kControl, space)) return nullptr;
+        if constexpr (kAsa) {
+            if (size == 0 || at[0] == kEbcdicFormFeed || blank_lines_ > 2 ||
+                std::memchr(at, kEbcdicCarriageReturn, size) != nullptr) {
+                return nullptr;
+            }
+            space[0] = AsaLineControl(false, blank_lines_);
+            ++records_;
+        }
+        EndRecord(space.data(), size + kControl);
+        ++line_number_;
         return at + lf;
     }
 
@@ -87,21 +127,105 @@ private:
     // belongs to the line end.
     bool EndLine(const unsigned char* data, std::size_t size, bool before_lf) {
         if (before_lf && size > 0 && data[size - 1] == kEbcdicCarriageReturn) --size;
-        if (size > max_data_) return TooLong();
-        if (const std::span<unsigned char> to = DataSpace(); Fits(size, to)) {
-            std::memcpy(to.data(), data, size);
-            EndRecord(to.data(), size);
+        if constexpr (kAsa) {
+            if (!EndAsaLine(data, size, before_lf)) return false;
+        } else if (!WriteRecord(0, data, size)) {
+            return false;
+        }
+        ++line_number_;
+        return true;
+    }
+
+    // --asa: a line becomes a record behind its control byte. Blank lines
+    // fold into the control of the line after them ('0' for one, '-' for
+    // two), a form feed at its start makes it a new page ('1'), and each
+    // carriage return in it starts a record that overprints it ('+').
+    bool EndAsaLine(const unsigned char* data, std::size_t size, bool before_lf) {
+        if (size == 0 && before_lf && !line_started_) {
+            ++blank_lines_;
+            return true;
+        }
+        const bool started = std::exchange(line_started_, false);
+        const unsigned char control = started ? kAsaOverprint : StartAsaLine(data, size);
+        return WriteAsaRecords(control, data, size);
+    }
+
+    // The control of a line's first record, after it the blank lines that
+    // do not fold into it as records of their own; takes a form feed off
+    // the line's start.
+    unsigned char StartAsaLine(const unsigned char*& data, std::size_t& size) {
+        const bool new_page = size > 0 && data[0] == kEbcdicFormFeed;
+        if (new_page) {
+            ++data;
+            --size;
+        }
+        const unsigned char control = AsaLineControl(new_page, blank_lines_);
+        for (; blank_lines_ > 0; --blank_lines_) {
+            if (!WriteRecord(kAsaSingle, nullptr, 0)) return 0;
+        }
+        return control;
+    }
+
+    // A full line_ with more of the line to come (so a CR at its end is no
+    // line end): writes its records up to its last carriage return and
+    // keeps the rest, which overprints them. With no carriage return, the
+    // record is too long; the blank lines before it are written first, as
+    // from a whole slice.
+    bool SpillAsaRecords() {
+        const unsigned char* const line = line_.data();
+        std::size_t head = carried_;
+        while (head > 0 && line[head - 1] != kEbcdicCarriageReturn) --head;
+        const unsigned char* data = line;
+        std::size_t size = head == 0 ? carried_ : head - 1;
+        const bool started = std::exchange(line_started_, true);
+        const unsigned char control = started ? kAsaOverprint : StartAsaLine(data, size);
+        if (head == 0) {
+            if (control != 0) TooLong();
+            return false;
+        }
+        if (!WriteAsaRecords(control, data, size)) return false;
+        carried_ -= head;
+        std::memmove(line_.data(), line + head, carried_);
+        return true;
+    }
+
+    // The records of `size` bytes of a line, the first behind `control`,
+    // one more behind '+' after each carriage return.
+    bool WriteAsaRecords(unsigned char control, const unsigned char* data, std::size_t size) {
+        if (control == 0 || failed()) return false;
+        for (;;) {
+            const auto* cr = static_cast<const unsigned char*>(std::memchr(data, kEbcdicCarriageReturn, size));
+            const std::size_t piece = cr != nullptr ? static_cast<std::size_t>(cr - data) : size;
+            if (!WriteRecord(control, data, piece)) return false;
+            if (cr == nullptr) return true;
+            control = kAsaOverprint;
+            data += piece + 1;
+            size -= piece + 1;
+        }
+    }
+
+    // Writes one record of `size` data bytes, behind the ASA control byte
+    // `control` unless that is 0.
+    bool WriteRecord(unsigned char control, const unsigned char* data, std::size_t size) {
+        const std::size_t length = size + (control != 0 ? 1 : 0);
+        if (length > max_data_) return TooLong();
+        if (const std::span<unsigned char> to = DataSpace(); Fits(length, to)) {
+            if (control != 0) to[0] = control;
+            if (size > 0) std::memcpy(to.data() + (length - size), data, size);
+            EndRecord(to.data(), length);
+            ++records_;
             return true;
         }
         // The record straddles two output buffers.
         if (settings_.format == RecordFormat::Variable) {
             unsigned char rdw[kDescriptorBytes];
-            PutDescriptor(rdw, size + kDescriptorBytes);
+            PutDescriptor(rdw, length + kDescriptorBytes);
             out_.Copy(rdw, sizeof rdw);
         }
+        if (control != 0) out_.Copy(&control, 1);
         out_.Copy(data, size);
-        if (settings_.format == RecordFormat::Fixed) out_.Fill(kEbcdicSpace, max_data_ - size);
-        ++line_number_;
+        if (settings_.format == RecordFormat::Fixed) out_.Fill(kEbcdicSpace, max_data_ - length);
+        ++records_;
         return true;
     }
 
@@ -121,6 +245,7 @@ private:
                     std::max(block_used_, std::size_t{kDescriptorBytes}) + kDescriptorBytes;
                 return std::span(block_).subspan(data);
             }
+            case RecordFormat::Spanned: break;  // LinesToSpanned writes those
         }
         return {};
     }
@@ -152,8 +277,8 @@ private:
                 PutDescriptor(block_.data() + block_used_, length);
                 block_used_ += length;
                 break;
+            case RecordFormat::Spanned: break;
         }
-        ++line_number_;
     }
 
     // Writes the pending block, if it holds a record.
@@ -169,9 +294,12 @@ private:
             settings_.format == RecordFormat::Blocked
                 ? "record in blocks of " + std::to_string(settings_.block_size) + " bytes"
                 : FormatName(settings_) + " record";
-        const std::string most = settings_.lines_in_characters ? std::to_string(max_data_) + " characters"
-                                                               : ByteCount(max_data_);
-        Fail("line", line_number_, line_offset_, "longer than " + most + ", the most a " + record + " holds");
+        const std::size_t data = kAsa ? max_data_ - 1 : max_data_;
+        const std::string most =
+            settings_.lines_in_characters ? std::to_string(data) + " characters" : ByteCount(data);
+        Fail("line", line_number_, line_offset_,
+             "longer than " + most + ", the most a " + record + " holds" +
+                 (kAsa ? " behind its ASA control byte" : ""));
         error_.offset_in_characters = settings_.lines_in_characters;
         return false;
     }
@@ -184,6 +312,9 @@ private:
     std::vector<unsigned char> line_;  // in EBCDIC, as the slice
     std::size_t carried_ = 0;          // bytes of a line cut by the end of a slice
     std::uint64_t line_number_ = 1;
+    std::uint64_t records_ = 0;      // --asa: records written
+    std::uint64_t blank_lines_ = 0;  // --asa: blank lines not yet written
+    bool line_started_ = false;      // --asa: records of the line being read are written
     std::uint64_t line_offset_ = 0;  // where the line being read starts in the input
     std::uint64_t consumed_ = 0;     // input bytes before the current slice
 
@@ -194,5 +325,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink) {
-    return std::make_unique<LinesToRecords>(settings, sink);
+    if (settings.format == RecordFormat::Spanned) return MakeLinesToSpanned(settings, sink);
+    if (settings.asa) return std::make_unique<LinesToRecords<true>>(settings, sink);
+    return std::make_unique<LinesToRecords<false>>(settings, sink);
 }

@@ -35,16 +35,25 @@ struct FramingError {
     const char* unit = "";     // "record", "line" or "block"
     std::uint64_t number = 0;  // which one, counted from 1 over the whole input
     std::uint64_t offset = 0;  // the input byte it starts at, counted from 0
+    std::uint64_t block = 0;   // the block that holds it, when that is named too
     std::string reason;        // what is wrong, in words
     bool offset_in_characters = false;  // the offset counts characters of UTF-8 lines
 };
 
 // "<unit> <number> at byte <offset>: <reason>" ("at character" for UTF-8
-// lines); the caller adds the file.
+// lines), or "<unit> <number> in block <block> at byte ..." when the block
+// is named; the caller adds the file.
 std::string DescribeError(const FramingError& error);
 
 // "1 byte", "17 bytes": for the reasons.
 std::string ByteCount(std::uint64_t count);
+
+// What a framer has converted so far: records on the EBCDIC side, lines on
+// the ASCII side.
+struct Converted {
+    std::uint64_t records = 0;
+    std::uint64_t lines = 0;
+};
 
 class Framer {
 public:
@@ -65,10 +74,12 @@ public:
     // pending, so the output does not depend on when the input arrives.
     virtual void Flush() = 0;
     const FramingError& error() const { return error_; }
+    virtual Converted converted() const = 0;
 
 protected:
     bool failed() const { return error_.number != 0; }
-    bool Fail(const char* unit, std::uint64_t number, std::uint64_t offset, std::string reason);
+    bool Fail(const char* unit, std::uint64_t number, std::uint64_t offset, std::string reason,
+              std::uint64_t block = 0);
 
     FramingError error_;
 };
@@ -91,6 +102,11 @@ std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, Outpu
 
 // --to-ebcdic: each line, up to LF or CR LF, becomes one record.
 std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink);
+
+// --to-ebcdic --records spanned, which MakeLinesToRecords hands on to: each
+// line, of any length, becomes one record cut into segments that fill the
+// blocks.
+std::unique_ptr<Framer> MakeLinesToSpanned(const RecordSettings& settings, OutputSink& sink);
 
 // Records to lines for Direction::ToAscii, lines to records for ToEbcdic.
 inline std::unique_ptr<Framer> MakeFramer(Direction direction, const RecordSettings& settings,

@@ -23,12 +23,14 @@ bool ParseNumber(std::string_view text, std::int32_t low, std::int32_t high, std
 
 std::string ParseRecordFormat(std::string_view text, RecordSettings& settings) {
     constexpr std::string_view kFixed = "fixed:";
-    if (text == "variable" || text == "blocked") {
-        settings.format = text == "variable" ? RecordFormat::Variable : RecordFormat::Blocked;
+    if (text == "variable" || text == "blocked" || text == "spanned") {
+        settings.format = text == "variable"  ? RecordFormat::Variable
+                          : text == "blocked" ? RecordFormat::Blocked
+                                              : RecordFormat::Spanned;
         return {};
     }
     if (!text.starts_with(kFixed)) {
-        return Quoted(text) + ": the format must be fixed:N, variable or blocked";
+        return Quoted(text) + ": the format must be fixed:N, variable, blocked or spanned";
     }
     std::int32_t length = 0;
     if (!ParseNumber(text.substr(kFixed.size()), 1, kMaxRecordBytes, length)) {
@@ -59,6 +61,7 @@ std::string FormatName(const RecordSettings& settings) {
         case RecordFormat::Fixed: return "fixed:" + std::to_string(settings.record_length);
         case RecordFormat::Variable: return "variable";
         case RecordFormat::Blocked: return "blocked";
+        case RecordFormat::Spanned: return "spanned";
     }
     return {};
 }
@@ -68,6 +71,7 @@ std::int32_t MaxRecordData(const RecordSettings& settings) {
         case RecordFormat::Fixed: return settings.record_length;
         case RecordFormat::Variable: return kMaxRecordBytes - kDescriptorBytes;
         case RecordFormat::Blocked:
+        case RecordFormat::Spanned:
             return std::min(kMaxRecordBytes - kDescriptorBytes, settings.block_size - kMinBlockBytes);
     }
     return 0;

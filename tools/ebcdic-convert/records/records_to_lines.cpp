@@ -1,10 +1,12 @@
-// EBCDIC records to ASCII lines: fixed records, RDW records, and blocks of
-// RDW records behind a BDW.
+// EBCDIC records to ASCII lines: fixed records, RDW records, blocks of RDW
+// records behind a BDW, and spanned records, whose segments behind SDWs the
+// line joins.
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "asa_control.h"
 #include "descriptor_words.h"
 #include "output_cursor.h"
 #include "record_framer.h"
@@ -20,6 +22,18 @@ std::string Hex16(std::uint32_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
     return text;
+}
+
+std::string Hex8(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+// "the RDW gives length 2, outside 4 to 32760".
+std::string LengthOutside(const char* descriptor, std::uint32_t length) {
+    return std::string("the ") + descriptor + " gives length " + std::to_string(length) + ", outside " +
+           std::to_string(kDescriptorBytes) + " to " + std::to_string(kMaxRecordBytes);
 }
 
 std::string RunsPast(const char* end, const std::string& detail) {
@@ -47,6 +61,10 @@ std::size_t WithoutPadding(const unsigned char* data, std::size_t size) {
     return size;
 }
 
+// With kAsa (--asa), each record starts with its ASA control byte. A
+// parameter of the type, so that the loop over the records tests it at no
+// cost.
+template <bool kAsa>
 class RecordsToLines final : public Framer {
 public:
     RecordsToLines(const RecordSettings& settings, OutputSink& sink)
@@ -61,7 +79,8 @@ public:
         switch (settings.format) {
             case RecordFormat::Fixed: Expect(Unit::FixedRecord, settings.record_length); break;
             case RecordFormat::Variable: Expect(Unit::Rdw, kDescriptorBytes); break;
-            case RecordFormat::Blocked: Expect(Unit::Bdw, kDescriptorBytes); break;
+            case RecordFormat::Blocked:
+            case RecordFormat::Spanned: Expect(Unit::Bdw, kDescriptorBytes); break;
         }
     }
 
@@ -99,14 +118,22 @@ public:
     }
 
     bool Finish() override {
+        // The last line's end, which no next record brings.
+        if (!failed() && kAsa && record_ > 1) {
+            out_.Copy(line_end_, line_end_size_);
+            ++lines_;
+        }
         if (!failed()) {
             if (carried_ > 0 || unit_ == Unit::Data) {
                 CutShort();
-            } else if (unit_ == Unit::Rdw && settings_.format == RecordFormat::Blocked) {
+            } else if (unit_ == Unit::Rdw && blocks_) {
                 Fail("block", block_, block_offset_,
                      RunsPast("the file", "the BDW gives length " + std::to_string(block_length_) +
                                               ", and the file holds " +
                                               std::to_string(block_length_ - block_left_) + " bytes of it"));
+            } else if (spanning_) {
+                FailSegment(first_segment_, "the record that this first segment starts has no last segment: "
+                                            "the file ends first");
             }
         }
         out_.Close();
@@ -114,6 +141,8 @@ public:
     }
 
     void Flush() override { out_.Close(); }
+
+    Converted converted() const override { return {record_ - 1, kAsa ? lines_ : record_ - 1}; }
 
 private:
     enum class Unit { FixedRecord, Bdw, Rdw, Data };
@@ -135,7 +164,13 @@ private:
                 break;
             case Unit::Bdw: TakeBdw(bytes, offset); break;
             case Unit::Rdw: TakeRdw(bytes, offset); break;
-            case Unit::Data: WriteLine(bytes, need_, offset, in_slice); break;
+            case Unit::Data:
+                if (segment_code_ == kWholeRecord) {
+                    WriteLine(bytes, need_, offset, in_slice);
+                } else {
+                    WriteSegment(bytes, need_, offset, in_slice);
+                }
+                break;
         }
     }
 
@@ -143,8 +178,8 @@ private:
     // leaves the rest (a record cut by the slice's end, an empty or a
     // malformed one, a BDW) to Take.
     const unsigned char* TakeWholeRecords(const unsigned char* at, const unsigned char* end) {
-        const bool blocked = settings_.format == RecordFormat::Blocked;
-        while (unit_ == Unit::Rdw && !failed() && end - at >= kDescriptorBytes) {
+        const bool blocked = blocks_;
+        while (unit_ == Unit::Rdw && !spanning_ && !failed() && end - at >= kDescriptorBytes) {
             const std::uint32_t length = DescriptorLength(at);
             if (length <= kDescriptorBytes || length > kMaxRecordBytes || DescriptorTail(at) != 0 ||
                 length > static_cast<std::size_t>(end - at) || (blocked && length > block_left_)) {
@@ -199,40 +234,140 @@ private:
     }
 
     void TakeRdw(const unsigned char* rdw, std::uint64_t offset) {
+        if (spanned_) {
+            TakeSdw(rdw, offset);
+            return;
+        }
         record_offset_ = offset;
         const std::uint32_t length = DescriptorLength(rdw);
         if (length < kDescriptorBytes || length > kMaxRecordBytes) {
-            FailRecord(offset, "the RDW gives length " + std::to_string(length) + ", outside " +
-                                   std::to_string(kDescriptorBytes) + " to " +
-                                   std::to_string(kMaxRecordBytes));
+            FailRecord(offset, LengthOutside("RDW", length));
             return;
         }
         // A segment of a spanned record carries its segment code, 1 to 3,
         // in byte 2.
         if (SpannedSegment(rdw) != 0) {
             FailRecord(offset,
-                       "the RDW marks a segment of a spanned record; spanned records are not supported");
+                       "the RDW marks a segment of a spanned record (--records spanned reads those)");
             return;
         }
         if (DescriptorTail(rdw) != 0) {
             FailRecord(offset, "bytes 2 and 3 of the RDW are " + Hex16(DescriptorTail(rdw)) + ", not zero");
             return;
         }
-        if (settings_.format == RecordFormat::Blocked) {
+        if (blocks_) {
             if (length > block_left_) {
-                FailRecord(offset,
-                           RunsPast("its block", "the RDW gives length " + std::to_string(length) +
-                                                     ", and block " + std::to_string(block_) + " has " +
-                                                     std::to_string(block_left_) + " bytes left"));
+                FailRecord(offset, PastBlock("RDW", length));
                 return;
             }
             block_left_ -= length;
         }
-        if (length == kDescriptorBytes) {
-            WriteLine(rdw, 0, offset, false);
-        } else {
+        TakeData(rdw, length, offset);
+    }
+
+    // Expects the data of the record or segment whose descriptor word at
+    // `offset` gives `length`, or takes it at once when it is empty.
+    void TakeData(const unsigned char* descriptor, std::uint32_t length, std::uint64_t offset) {
+        if (length > kDescriptorBytes) {
             Expect(Unit::Data, length - kDescriptorBytes);
+        } else if (segment_code_ == kWholeRecord) {
+            WriteLine(descriptor, 0, offset, false);
+        } else {
+            WriteSegment(descriptor, 0, offset, false);
         }
+    }
+
+    // A segment descriptor word: the length as in an RDW, the segment code
+    // in the two low bits of byte 2, and byte 3 zero.
+    void TakeSdw(const unsigned char* sdw, std::uint64_t offset) {
+        // Each record that has ended had one whole or last segment.
+        segment_ = {record_ + firsts_and_middles_, block_, offset};
+        const std::uint32_t length = DescriptorLength(sdw);
+        if (length < kDescriptorBytes || length > kMaxRecordBytes) {
+            FailSegment(segment_, LengthOutside("SDW", length));
+            return;
+        }
+        if ((sdw[2] & ~kSegmentCodeBits) != 0) {
+            FailSegment(segment_, "the SDW's control byte is " + Hex8(sdw[2]) +
+                                      ": bits other than the segment code (the two low bits) are set");
+            return;
+        }
+        if (sdw[3] != 0) {
+            FailSegment(segment_, "byte 3 of the SDW is " + Hex8(sdw[3]) + ", not zero");
+            return;
+        }
+        if (length > block_left_) {
+            FailSegment(segment_, PastBlock("SDW", length));
+            return;
+        }
+        block_left_ -= length;
+        segment_code_ = sdw[2];
+        if (segment_code_ == kFirstSegment || segment_code_ == kMiddleSegment) ++firsts_and_middles_;
+        const bool starts = segment_code_ == kWholeRecord || segment_code_ == kFirstSegment;
+        if (starts && spanning_) {
+            FailSegment(segment_, std::string(segment_code_ == kWholeRecord ? "a whole record" : "a first segment") +
+                                      " comes before the record begun in segment " +
+                                      std::to_string(first_segment_.number) + " has its last segment");
+            return;
+        }
+        if (!starts && !spanning_) {
+            FailSegment(segment_, std::string(segment_code_ == kLastSegment ? "a last" : "a middle") +
+                                      " segment with no first segment before it");
+            return;
+        }
+        if (segment_code_ == kFirstSegment) {
+            first_segment_ = segment_;
+            record_offset_ = offset;
+            record_last_byte_ = 0;
+        } else if (segment_code_ == kWholeRecord) {
+            record_offset_ = offset;
+        }
+        TakeData(sdw, length, offset);
+    }
+
+    // Fails the record when its data at `data_offset` holds EBCDIC LF: the
+    // line would split.
+    [[gnu::always_inline]] bool HoldsLf(const unsigned char* data, std::size_t size, std::uint64_t data_offset, bool in_slice) {
+        const unsigned char* lf = LfIn(data, size, in_slice);
+        if (lf == nullptr) return false;
+        const auto at = static_cast<std::uint64_t>(lf - data);
+        FailRecord(record_offset_, "holds EBCDIC " + Hex8(settings_.line_feed) + " at byte " +
+                                       std::to_string(data_offset + at) + ", which becomes a line feed");
+        return true;
+    }
+
+    // Fails the record when it ends with EBCDIC CR, which the LF line end
+    // would take in.
+    bool EndsWithCr(unsigned char last_byte) {
+        if (settings_.line_end != LineEnd::Lf || last_byte != kEbcdicCarriageReturn) return false;
+        FailRecord(record_offset_,
+                   "ends with EBCDIC 0x0D, which becomes a carriage return that the LF line end "
+                   "would take in (--line-end crlf keeps it)");
+        return true;
+    }
+
+    // Writes the data of a first, middle or last segment: a part of the
+    // line, which the last segment ends.
+    void WriteSegment(const unsigned char* data, std::size_t size, std::uint64_t data_offset, bool in_slice) {
+        const bool first = segment_code_ == kFirstSegment;
+        const bool last = segment_code_ == kLastSegment;
+        if (size > 0) {
+            if (HoldsLf(data, size, data_offset, in_slice)) return;
+            record_last_byte_ = data[size - 1];
+        }
+        if (first && kAsa) {
+            if (!KnownControl(data, size)) return;
+            WriteAsaLine(data[0], data + 1, size - 1, in_slice);
+        } else {
+            out_.Copy(data, size);
+        }
+        spanning_ = !last;
+        if (last) {
+            if (EndsWithCr(record_last_byte_)) return;
+            if (!kAsa) out_.Copy(line_end_, line_end_size_);
+            ++record_;
+        }
+        ExpectNext();
     }
 
     // Writes the data of the record at record_offset_ as a line, then
@@ -241,29 +376,12 @@ private:
         if (settings_.format == RecordFormat::Fixed && !settings_.keep_padding) {
             size = WithoutPadding(data, size);
         }
-        if (size > 0) {
-            if (const unsigned char* lf = LfIn(data, size, in_slice)) {
-                const auto at = static_cast<std::uint64_t>(lf - data);
-                char lf_byte[8];
-                std::snprintf(lf_byte, sizeof lf_byte, "0x%02X", settings_.line_feed);
-                FailRecord(record_offset_, std::string("holds EBCDIC ") + lf_byte + " at byte " +
-                                               std::to_string(data_offset + at) + ", which becomes a line feed");
-                return;
-            }
-            if (settings_.line_end == LineEnd::Lf && data[size - 1] == kEbcdicCarriageReturn) {
-                FailRecord(record_offset_,
-                           "ends with EBCDIC 0x0D, which becomes a carriage return that the LF line end "
-                           "would take in (--line-end crlf keeps it)");
-                return;
-            }
-        }
-        if (const std::span<unsigned char> space = out_.Space(); space.size() >= size + kCopyStep) {
+        if (size > 0 && (HoldsLf(data, size, data_offset, in_slice) || EndsWithCr(data[size - 1]))) return;
+        if constexpr (kAsa) {
+            if (!WriteAsaRecord(data, size, in_slice)) return;
+        } else if (const std::span<unsigned char> space = out_.Space(); space.size() >= size + kCopyStep) {
             unsigned char* const to = space.data();
-            if (in_slice && static_cast<std::size_t>(slice_end_ - data) >= size + kCopyStep) {
-                for (std::size_t i = 0; i < size; i += kCopyStep) std::memcpy(to + i, data + i, kCopyStep);
-            } else {
-                std::memcpy(to, data, size);
-            }
+            CopyData(to, data, size, in_slice);
             to[size] = line_end_[0];
             to[size + 1] = line_end_[1];
             out_.Advance(size + line_end_size_);
@@ -272,6 +390,12 @@ private:
             out_.Copy(line_end_, line_end_size_);
         }
         ++record_;
+        ExpectNext();
+    }
+
+    // After a record or segment: the next one, or the next block.
+    // Inlined by force: out of line it costs the records' loop a tenth.
+    [[gnu::always_inline]] void ExpectNext() {
         if (settings_.format == RecordFormat::Fixed) return;
         if (settings_.format == RecordFormat::Variable || block_left_ >= kDescriptorBytes) {
             Expect(Unit::Rdw, kDescriptorBytes);
@@ -279,8 +403,87 @@ private:
             Expect(Unit::Bdw, kDescriptorBytes);
         } else {
             FailRecord(unit_offset_,
-                       RunsPast("its block", "an RDW takes 4 bytes, and block " + std::to_string(block_) +
+                       RunsPast("its block", Descriptor("an ") + " takes 4 bytes, and block " + std::to_string(block_) +
                                                  " has " + std::to_string(block_left_) + " left"));
+        }
+    }
+
+    // Copies record data to the output's Space, a step at a time where the
+    // slice has the room.
+    void CopyData(unsigned char* to, const unsigned char* data, std::size_t size, bool in_slice) const {
+        if (in_slice && static_cast<std::size_t>(slice_end_ - data) >= size + kCopyStep) {
+            for (std::size_t i = 0; i < size; i += kCopyStep) std::memcpy(to + i, data + i, kCopyStep);
+        } else {
+            std::memcpy(to, data, size);
+        }
+    }
+
+    // Whether the record of `size` bytes at `data` starts with an ASA
+    // control byte; fails the record otherwise.
+    bool KnownControl(const unsigned char* data, std::size_t size) {
+        if (size == 0) {
+            FailRecord(record_offset_, "is empty, without the ASA control byte a record starts with");
+            return false;
+        }
+        switch (data[0]) {
+            case kAsaSingle:
+            case kAsaDouble:
+            case kAsaTriple:
+            case kAsaNewPage:
+            case kAsaOverprint: return true;
+            default: break;
+        }
+        FailRecord(record_offset_, "starts with EBCDIC " + Hex8(data[0]) + ", which is no ASA control byte (" +
+                                       kAsaControls + ")");
+        return false;
+    }
+
+    // --asa: writes the record's data behind what its control byte asks for.
+    bool WriteAsaRecord(const unsigned char* data, std::size_t size, bool in_slice) {
+        // A fixed record of spaces only has lost its control byte, a space.
+        if (size == 0 && settings_.format == RecordFormat::Fixed) {
+            WriteAsaLine(kAsaSingle, data, 0, in_slice);
+            return true;
+        }
+        if (!KnownControl(data, size)) return false;
+        WriteAsaLine(data[0], data + 1, size - 1, in_slice);
+        return true;
+    }
+
+    // Writes what the control byte asks for before the line (the line end
+    // of the line before, blank lines, a form feed, or a carriage return to
+    // overprint), then the line's data.
+    void WriteAsaLine(unsigned char control, const unsigned char* data, std::size_t size, bool in_slice) {
+        const bool first = record_ == 1;
+        std::size_t line_ends = first ? 0 : 1;
+        unsigned char then = 0;  // after the line ends: a form feed or a carriage return
+        switch (control) {
+            case kAsaDouble: line_ends += 1; break;
+            case kAsaTriple: line_ends += 2; break;
+            case kAsaNewPage: then = kEbcdicFormFeed; break;
+            case kAsaOverprint:
+                if (!first) {
+                    line_ends = 0;
+                    then = kEbcdicCarriageReturn;
+                }
+                break;
+            default: break;
+        }
+        lines_ += line_ends;
+        unsigned char before[8] = {};
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < line_ends; ++i) {
+            before[used++] = line_end_[0];
+            if (line_end_size_ == 2) before[used++] = line_end_[1];
+        }
+        if (then != 0) before[used++] = then;
+        if (const std::span<unsigned char> space = out_.Space(); space.size() >= sizeof before + size + kCopyStep) {
+            std::memcpy(space.data(), before, sizeof before);
+            CopyData(space.data() + used, data, size, in_slice);
+            out_.Advance(used + size);
+        } else {
+            out_.Copy(before, used);
+            out_.Copy(data, size);
         }
     }
 
@@ -296,23 +499,46 @@ private:
                 Fail("block", block_ + 1, unit_offset_, RunsPast("the file", "a BDW takes 4 bytes" + held));
                 break;
             case Unit::Rdw:
-                FailRecord(unit_offset_, RunsPast("the file", "an RDW takes 4 bytes" + held));
+                FailRecord(unit_offset_, RunsPast("the file", Descriptor("an ") + " takes 4 bytes" + held));
                 break;
             case Unit::Data:
                 FailRecord(
                     record_offset_,
-                    RunsPast("the file", "the RDW gives length " + std::to_string(need_ + kDescriptorBytes) +
+                    RunsPast("the file", Descriptor("the ") + " gives length " + std::to_string(need_ + kDescriptorBytes) +
                                              ", and the file holds " +
                                              std::to_string(carried_ + kDescriptorBytes) + " bytes of it"));
                 break;
         }
     }
 
+    // "runs past the end of its block: the RDW gives length 10, and block 1
+    // has 8 bytes left".
+    std::string PastBlock(const char* descriptor, std::uint32_t length) const {
+        return RunsPast("its block", std::string("the ") + descriptor + " gives length " + std::to_string(length) +
+                                         ", and block " + std::to_string(block_) + " has " +
+                                         std::to_string(block_left_) + " bytes left");
+    }
+
+    // "an RDW", "the SDW": the word in front of each record or segment.
+    std::string Descriptor(const char* article) const { return article + std::string(spanned_ ? "SDW" : "RDW"); }
+
     void FailRecord(std::uint64_t offset, std::string reason) {
         Fail("record", record_, offset, std::move(reason));
     }
 
+    struct Segment {
+        std::uint64_t number = 0;  // counted from 1 over the whole input
+        std::uint64_t block = 0;
+        std::uint64_t offset = 0;  // of its SDW
+    };
+
+    void FailSegment(const Segment& segment, std::string reason) {
+        Fail("segment", segment.number, segment.offset, std::move(reason), segment.block);
+    }
+
     const RecordSettings settings_;
+    const bool spanned_ = settings_.format == RecordFormat::Spanned;
+    const bool blocks_ = settings_.format == RecordFormat::Blocked || spanned_;
     OutputCursor out_;
     unsigned char line_end_[2] = {};  // in EBCDIC, as the output is built
     std::size_t line_end_size_ = 1;
@@ -326,15 +552,24 @@ private:
     const unsigned char* slice_lf_ = nullptr;  // the next EBCDIC LF in the slice, or its end
 
     std::uint64_t record_ = 1;  // the record being read, from 1
+    std::uint64_t lines_ = 0;   // --asa: the lines ended so far
     std::uint64_t record_offset_ = 0;
     std::uint64_t block_ = 0;  // the block being read, from 1
     std::uint64_t block_offset_ = 0;
     std::uint64_t block_length_ = 0;
     std::uint64_t block_left_ = 0;  // bytes of the block after those taken
+
+    Segment segment_;                     // spanned: the segment being read
+    std::uint64_t firsts_and_middles_ = 0;  // the segments read that end no record
+    Segment first_segment_;               // the first segment of the record being joined
+    unsigned char segment_code_ = kWholeRecord;
+    bool spanning_ = false;               // a first segment has come, its last not yet
+    unsigned char record_last_byte_ = 0;  // the last data byte of the segments so far
 };
 
 }  // namespace
 
 std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink) {
-    return std::make_unique<RecordsToLines>(settings, sink);
+    if (settings.asa) return std::make_unique<RecordsToLines<true>>(settings, sink);
+    return std::make_unique<RecordsToLines<false>>(settings, sink);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "file_io.h"
+#include "progress.h"
 
 void Stop(StopState& state, Failure failure, const std::string& error, bool broken_pipe) {
     {
@@ -43,6 +44,7 @@ void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table) {
             Stop(ring.state(), Failure::Read, reason);
             return;
         }
+        CountBytesRead(static_cast<std::uint64_t>(chunk->size));
         if (table != nullptr) {
             TranslateBytes(*table, chunk->bytes, chunk->bytes, static_cast<std::int32_t>(chunk->size));
         }
@@ -69,6 +71,7 @@ void WriteChunks(ChunkRing& ring, int output, const TranslationTable* table) {
                 Stop(ring.state(), Failure::Write, reason, broken_pipe);
                 return;
             }
+            CountBytesWritten(size);
         }
         ring.Pass(stage);
         if (last) return;

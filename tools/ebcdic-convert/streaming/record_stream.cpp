@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "progress.h"
 #include "record_framer.h"
 
 namespace {
@@ -54,6 +55,7 @@ void FrameChunks(Rings& stream, Framer& framer) {
             // A short read: the input has nothing more for now.
             const bool waiting = chunk->size < static_cast<long>(kChunkBytes);
             stream.input.Pass(kFramingStage);
+            CountConverted(framer.converted());
             if (!fed) {
                 Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
                 framer.Finish();
@@ -61,7 +63,9 @@ void FrameChunks(Rings& stream, Framer& framer) {
             }
             if (waiting) framer.Flush();
         }
-        if (!framer.Finish()) {
+        const bool finished = framer.Finish();
+        CountConverted(framer.converted());
+        if (!finished) {
             Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
             return;
         }

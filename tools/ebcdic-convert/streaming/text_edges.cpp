@@ -6,6 +6,7 @@
 
 #include "ascii_blocks.h"
 #include "file_io.h"
+#include "progress.h"
 #include "utf8.h"
 
 namespace {
@@ -52,6 +53,7 @@ public:
                 Stop(ring.state(), Failure::Read, reason);
                 return false;
             }
+            CountBytesRead(static_cast<std::uint64_t>(got));
             std::size_t size = held_size_ + static_cast<std::size_t>(got);
             // At the end a cut character is left to the decoder to refuse.
             held_size_ = got == 0 ? 0 : IncompleteTail(chunk.bytes, size);
@@ -141,6 +143,7 @@ void WriteUtf8Chunks(ChunkRing& ring, int output, const TextEdge& edge) {
                 Stop(ring.state(), Failure::Write, reason, broken_pipe);
                 return;
             }
+            CountBytesWritten(bytes);
         }
         ring.Pass(stage);
         if (last) return;
@@ -217,6 +220,7 @@ void WriteEncodedChunks(Utf8ByteStream& stream, int output) {
             Stop(ring.state(), Failure::Write, reason, broken_pipe);
             return;
         }
+        if (!last) CountBytesWritten(stream.encoded_size[n % kChunks]);
         ring.Pass(ring.last_stage());
         if (last) return;
     }

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# --asa: every control byte both ways with fixed and variable records, a
+# report of 133-byte FBA records, and the control bytes refused.
+# usage: records_asa.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
+script_dir=$(cd "$(dirname "$0")" && pwd)
+. "$script_dir/init.sh"
+
+# bytes HEX...: writes the bytes.
+bytes() { local b; for b in "$@"; do printf "\\x$b"; done; }
+# records FORMAT RECORD...: each RECORD is hex bytes joined by '.', written
+# as fixed:4 records (padded with EBCDIC spaces) or behind RDWs.
+records() {
+    local format=$1 record
+    shift
+    for record in "$@"; do
+        read -ra hex <<<"${record//./ }"
+        if [ "$format" = fixed:4 ]; then
+            while [ ${#hex[@]} -lt 4 ]; do hex+=(40); done
+        else
+            bytes 00 "$(printf %02x $((${#hex[@]} + 4)))" 00 00
+        fi
+        bytes "${hex[@]}"
+    done
+}
+
+# EBCDIC: ' ' 40, '0' F0, '-' 60, '1' F1, '+' 4E, 'A' C1, 'B' C2.
+while IFS='|' read -r name lines ways record_list; do
+    read -ra record_args <<<"$record_list"
+    for format in fixed:4 variable; do
+        records "$format" "${record_args[@]}" >want.ebc
+        printf "$lines" >want.txt
+        convert --to-ascii --records "$format" --asa want.ebc -o got.txt || fail_ "$name, $format: --to-ascii failed"
+        cmp -s got.txt want.txt || fail_ "$name, $format: to lines gave '$(od -An -c got.txt)'"
+        [ "$ways" = both ] || continue
+        convert --to-ebcdic --records "$format" --asa want.txt -o got.ebc || fail_ "$name, $format: --to-ebcdic failed"
+        cmp -s got.ebc want.ebc || fail_ "$name, $format: to records gave '$(od -An -tx1 got.ebc)'"
+    done
+done <<'CASES'
+single space|A\nB\n|both|40.C1 40.C2
+double space|A\n\nB\n|both|40.C1 F0.C2
+triple space|A\n\n\nB\n|both|40.C1 60.C2
+new page|A\n\fB\n|both|40.C1 F1.C2
+overprint|A\rB\n|both|40.C1 4E.C2
+double space first|\nA\n|both|F0.C1
+triple space first|\n\nA\n|both|60.C1
+new page first|\fA\n|both|F1.C1
+three blank lines: one record of its own, then '-'|A\n\n\n\nB\n|both|40.C1 40 60.C2
+blank lines before a new page stay records|A\n\n\fB\n|both|40.C1 40 F1.C2
+blank lines at the end|A\n\n\n|both|40.C1 40 40
+an empty line that a form feed starts|\f\nA\n|both|F1 40.C1
+overprint first: nothing to overprint|A\n|to ascii|4E.C1
+CASES
+
+# A print file of 133-byte records: page breaks, spacing, an underline.
+python3 "$script_dir/spanned_fixtures.py" fx || framework_failure_ "spanned_fixtures.py failed"
+convert --to-ascii --records fixed:133 --asa fx/report.fba -o report.txt || fail_ "report: --to-ascii failed"
+cmp -s report.txt fx/report.txt || fail_ "report: the text differs"
+[ "$(tr -cd '\f' <report.txt | wc -c)" -eq 3 ] || fail_ "report: not three pages"
+convert --to-ebcdic --records fixed:133 --asa fx/report.txt -o report.fba || fail_ "report: --to-ebcdic failed"
+cmp -s report.fba fx/report.fba || fail_ "report: the records differ"
+# Without --asa the control bytes stay in the lines.
+convert --to-ascii --records fixed:133 fx/report.fba | head -1 | grep -qx '1REPORT PAGE 1' ||
+    fail_ "report: without --asa the first line is not '1REPORT PAGE 1'"
+
+# A byte that is no control, and a record with no byte at all: exit 1,
+# the record and the byte named, OUTPUT as it was.
+while IFS='|' read -r name format message record_list; do
+    read -ra record_args <<<"$record_list"
+    records "$format" "${record_args[@]}" >bad.ebc
+    printf 'old\n' >kept.txt
+    convert --to-ascii --records "$format" --asa bad.ebc -o kept.txt 2>errors.txt
+    status=$?
+    [ "$status" -eq 1 ] || fail_ "$name: exit $status, expected 1"
+    [ "$(tr -d '\r' <errors.txt)" = "ebcdic-convert: 'bad.ebc': $message" ] || fail_ "$name: said '$(cat errors.txt)'"
+    [ "$(cat kept.txt)" = old ] || fail_ "$name: OUTPUT changed"
+done <<'CASES'
+an 'X'|variable|record 2 at byte 6: starts with EBCDIC 0xE7, which is no ASA control byte (' ', '0', '-', '1' or '+')|40.C1 E7.C2
+a NUL|fixed:4|record 1 at byte 0: starts with EBCDIC 0x00, which is no ASA control byte (' ', '0', '-', '1' or '+')|00.C1
+an empty record|variable|record 2 at byte 6: is empty, without the ASA control byte a record starts with|40.C1 .
+CASES
+
+convert --to-ascii --asa in.ebc 2>errors.txt && fail_ "--asa without --records passed"
+grep -q -- '--asa needs --records FORMAT' errors.txt || fail_ "--asa without --records: said '$(cat errors.txt)'"
+pass_

@@ -1,0 +1,156 @@
+// Spanned records and ASA carriage control in the framers, fed in slices
+// down to single bytes and written into buffers down to single bytes, so
+// that every segment, descriptor word and control sequence is cut
+// somewhere.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framing_harness.h"
+#include "record_framer.h"
+#include "translate.h"
+
+namespace {
+
+std::string Ebcdic(std::string_view ascii) {
+    std::string out(ascii.size(), '\0');
+    TranslateBytes(AsciiToEbcdicTable, reinterpret_cast<const unsigned char*>(ascii.data()),
+                   reinterpret_cast<unsigned char*>(out.data()), static_cast<std::int32_t>(ascii.size()));
+    return out;
+}
+
+// A descriptor word as the format defines it: the length big-endian, then
+// the control byte and a zero.
+std::string Word(std::size_t length, int control = 0) {
+    return {static_cast<char>(length >> 8), static_cast<char>(length & 0xFF), static_cast<char>(control), '\0'};
+}
+enum Code { kWhole = 0, kFirst = 1, kLast = 2, kMiddle = 3 };
+std::string Segment(Code code, std::string_view ascii) { return Word(ascii.size() + 4, code) + Ebcdic(ascii); }
+std::string Block(const std::string& segments) { return Word(segments.size() + 4) + segments; }
+
+RecordSettings Settings(RecordFormat format, bool asa, std::int32_t size = 32760) {
+    RecordSettings settings;
+    settings.format = format;
+    settings.record_length = size;
+    settings.block_size = size;
+    settings.asa = asa;
+    return settings;
+}
+
+struct Case {
+    const char* name;
+    Direction direction;
+    RecordSettings settings;
+    std::string input;
+    std::string expected;  // the output, or the message when `fails`
+    bool fails = false;
+};
+
+// Every slicing and buffer size gives the same outcome: `expected`.
+void ExpectOutcome(const Case& c) {
+    for (const std::vector<std::size_t>& slices : {std::vector<std::size_t>{SIZE_MAX}, {1}, {3, 1, 17}}) {
+        for (const std::size_t buffer : {std::size_t{1}, std::size_t{5}, std::size_t{128 * 1024}}) {
+            std::size_t k = 0;
+            const Outcome outcome = Convert(c.direction, c.settings, c.input, buffer,
+                                            [&] { return slices[k++ % slices.size()]; });
+            const std::string where = std::string(c.name) + ", slices of " + std::to_string(slices.front()) +
+                                      ", buffers of " + std::to_string(buffer);
+            EXPECT_EQ(outcome.breach, "") << where;
+            if (c.fails) {
+                EXPECT_EQ(outcome.error, c.expected) << where;
+            } else {
+                EXPECT_EQ(outcome.error, "") << where;
+                EXPECT_EQ(outcome.output, c.expected) << where;
+            }
+        }
+    }
+}
+
+const RecordSettings kSpanned = Settings(RecordFormat::Spanned, false);
+
+TEST(SpannedRecords, SegmentsJoinIntoLines) {
+    const Case cases[] = {
+        {"a layout of every segment code", Direction::ToAscii, kSpanned,
+         Block(Segment(kWhole, "AB") + Segment(kFirst, "CD")) + Block(Segment(kMiddle, "") + Segment(kMiddle, "EF")) +
+             Block(Segment(kLast, "G") + Segment(kWhole, "")),
+         "AB\nCDEFG\n\n"},
+        {"CR LF line ends", Direction::ToAscii, [] {
+             RecordSettings settings = kSpanned;
+             settings.line_end = LineEnd::CrLf;
+             return settings;
+         }(),
+         Block(Segment(kFirst, "x") + Segment(kLast, "y")), "xy\r\n"},
+        {"an LF in a middle segment", Direction::ToAscii, kSpanned,
+         Block(Segment(kFirst, "ab") + Segment(kMiddle, "c\nd") + Segment(kLast, "")),
+         "record 1 at byte 4: holds EBCDIC 0x25 at byte 15, which becomes a line feed", true},
+        {"a CR that ends the last segment", Direction::ToAscii, kSpanned,
+         Block(Segment(kFirst, "a\r") + Segment(kLast, "")),
+         "record 1 at byte 4: ends with EBCDIC 0x0D, which becomes a carriage return that the LF line end "
+         "would take in (--line-end crlf keeps it)",
+         true},
+        {"byte 3 of an SDW", Direction::ToAscii, kSpanned, Block({'\0', '\x05', '\0', '\x01', 'x'}),
+         "segment 1 in block 1 at byte 4: byte 3 of the SDW is 0x01, not zero", true},
+        {"an SDW that gives length 3", Direction::ToAscii, kSpanned, Block(Word(3) + "x"),
+         "segment 1 in block 1 at byte 4: the SDW gives length 3, outside 4 to 32760", true},
+        {"a file cut in an SDW", Direction::ToAscii, kSpanned, Block(Segment(kWhole, "a")) + Word(8) + Word(5).substr(0, 2),
+         "record 2 at byte 13: runs past the end of the file: an SDW takes 4 bytes, and the file holds 2", true},
+    };
+    for (const Case& c : cases) ExpectOutcome(c);
+}
+
+TEST(SpannedRecords, LinesFillTheBlocks) {
+    // Blocks of 12 hold 4 data bytes behind BDW and SDW; a segment starts
+    // only where a data byte fits after its SDW, an empty record where its
+    // SDW does.
+    const Case cases[] = {
+        {"one line over three blocks", Direction::ToEbcdic, Settings(RecordFormat::Spanned, false, 12), "abcdefghij\n",
+         Block(Segment(kFirst, "abcd")) + Block(Segment(kMiddle, "efgh")) + Block(Segment(kLast, "ij"))},
+        {"a record that fills its block, and an empty one that leaves no room for data", Direction::ToEbcdic,
+         Settings(RecordFormat::Spanned, false, 12), "abcd\n\nxyz\n",
+         Block(Segment(kWhole, "abcd")) + Block(Segment(kWhole, "")) + Block(Segment(kWhole, "xyz"))},
+        {"CR LF, and a last line without its LF", Direction::ToEbcdic, Settings(RecordFormat::Spanned, false, 20),
+         "ab\r\ncd", Block(Segment(kWhole, "ab") + Segment(kWhole, "cd"))},
+    };
+    for (const Case& c : cases) ExpectOutcome(c);
+}
+
+TEST(AsaControl, EveryFormatAndLineEnd) {
+    RecordSettings crlf = Settings(RecordFormat::Variable, true);
+    crlf.line_end = LineEnd::CrLf;
+    const std::string variable = Word(6) + Ebcdic(" A") + Word(6) + Ebcdic("0B") + Word(6) + Ebcdic("+C") +
+                                 Word(6) + Ebcdic("-D") + Word(6) + Ebcdic("1E");
+    const Case cases[] = {
+        {"variable, CR LF", Direction::ToAscii, crlf, variable, "A\r\n\r\nB\rC\r\n\r\n\r\nD\r\n\fE\r\n"},
+        {"blocked", Direction::ToAscii, Settings(RecordFormat::Blocked, true), Block(variable.substr(0, 18)),
+         "A\n\nB\rC\n"},
+        {"spanned: the control in the first segment", Direction::ToAscii, Settings(RecordFormat::Spanned, true),
+         Block(Segment(kWhole, " A") + Segment(kFirst, "0B")) + Block(Segment(kLast, "b")), "A\n\nBb\n"},
+        {"spanned: a first segment with no control", Direction::ToAscii, Settings(RecordFormat::Spanned, true),
+         Block(Segment(kFirst, "") + Segment(kLast, "x")),
+         "record 1 at byte 4: is empty, without the ASA control byte a record starts with", true},
+        {"lines to blocked", Direction::ToEbcdic, Settings(RecordFormat::Blocked, true), "A\n\nB\rC\n",
+         Block(variable.substr(0, 18))},
+        {"lines to spanned", Direction::ToEbcdic, Settings(RecordFormat::Spanned, true, 10), "A\n\nBb\n\f\n",
+         Block(Segment(kWhole, " A")) + Block(Segment(kFirst, "0B")) + Block(Segment(kLast, "b")) +
+             Block(Segment(kWhole, "1"))},
+        {"lines to spanned: overprint in a long line", Direction::ToEbcdic, Settings(RecordFormat::Spanned, true, 12),
+         "abcdef\rgh\n", Block(Segment(kFirst, " abc")) + Block(Segment(kLast, "def")) + Block(Segment(kWhole, "+gh"))},
+        // Longer than the line buffer (the record and a CR), so a slice that
+        // cuts it has the records before its last CR written first.
+        {"overprints making a line longer than a record", Direction::ToEbcdic, Settings(RecordFormat::Fixed, true, 5),
+         "ab\rcd\ref\n\fgh\r\r", Ebcdic(" ab  +cd  +ef  1gh  +    +    ")},
+        {"a new page that fills its record, then an overprint", Direction::ToEbcdic,
+         Settings(RecordFormat::Fixed, true, 5), "\fabcd\rx\n", Ebcdic("1abcd+x   ")},
+        {"an overprint longer than a record holds", Direction::ToEbcdic, Settings(RecordFormat::Fixed, true, 5),
+         "ab\rcdefgh\n",
+         "line 1 at byte 0: longer than 4 bytes, the most a fixed:5 record holds behind its ASA control byte", true},
+        {"a line longer than fixed:3 holds behind its control", Direction::ToEbcdic,
+         Settings(RecordFormat::Fixed, true, 3), "ab\nabc\n",
+         "line 2 at byte 3: longer than 2 bytes, the most a fixed:3 record holds behind its ASA control byte", true},
+    };
+    for (const Case& c : cases) ExpectOutcome(c);
+}
+
+}  // namespace

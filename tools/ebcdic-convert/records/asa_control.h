@@ -1,0 +1,32 @@
+// ASA carriage control (print files, RECFM=FBA and VBA): the first byte of
+// each record says how far to advance the paper before the record is
+// printed. On the ASCII side, as POSIX asa(1) prints it, each line ends
+// where the next record's control takes over: line feeds for spacing, a
+// form feed for a new page, a carriage return for overprinting.
+#pragma once
+
+#include <cstdint>
+
+// The control bytes, in EBCDIC.
+inline constexpr unsigned char kAsaSingle = 0x40;     // ' ': the next line
+inline constexpr unsigned char kAsaDouble = 0xF0;     // '0': one blank line first
+inline constexpr unsigned char kAsaTriple = 0x60;     // '-': two blank lines first
+inline constexpr unsigned char kAsaNewPage = 0xF1;    // '1': a new page first
+inline constexpr unsigned char kAsaOverprint = 0x4E;  // '+': over the line before
+
+// EBCDIC form feed, which ASCII form feed becomes and comes from.
+inline constexpr unsigned char kEbcdicFormFeed = 0x0C;
+
+// The control byte of a line that follows `blank_lines` blank lines, at the
+// start of a new page or not. Up to two blank lines fold into the control
+// ('0', '-'); `blank_lines` keeps those that do not, to be written before
+// the line as records of their own (' ', empty). A new page folds none.
+inline unsigned char AsaLineControl(bool new_page, std::uint64_t& blank_lines) {
+    if (new_page) return kAsaNewPage;
+    const std::uint64_t folded = blank_lines < 2 ? blank_lines : 2;
+    blank_lines -= folded;
+    return folded == 0 ? kAsaSingle : folded == 1 ? kAsaDouble : kAsaTriple;
+}
+
+// "... is no ASA control byte (' ', '0', '-', '1' or '+')": for messages.
+inline constexpr char kAsaControls[] = "' ', '0', '-', '1' or '+'";

@@ -1,0 +1,143 @@
+#include "progress.h"
+
+#include <cstdio>
+
+#include "console.h"
+#include "file_io.h"
+#include "stream_info.h"
+
+namespace {
+
+constexpr auto kInterval = std::chrono::milliseconds(500);
+
+// "950 B", "12.6 MB", "1.2 GB": decimal units, as dd gives them.
+std::string Amount(double bytes) {
+    static const char* const kUnits[] = {"B", "kB", "MB", "GB", "TB", "PB"};
+    std::size_t unit = 0;
+    while (bytes >= 1000 && unit + 1 < std::size(kUnits)) {
+        bytes /= 1000;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, kUnits[unit]);
+    return text;
+}
+
+std::string Rate(const ProgressState& state) {
+    if (state.seconds <= 0) return "0 B/s";
+    return Amount(static_cast<double>(state.bytes_read) / state.seconds) + "/s";
+}
+
+// "0:03:07".
+std::string Duration(double seconds) {
+    const auto whole = static_cast<unsigned long long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+ProgressCounters& Progress() {
+    static ProgressCounters counters;
+    return counters;
+}
+
+void CountConverted(const Converted& converted) {
+    Progress().records.store(converted.records, std::memory_order_relaxed);
+    Progress().lines.store(converted.lines, std::memory_order_relaxed);
+}
+
+std::string ProgressLine(const ProgressState& state, ProgressUnits units) {
+    std::string line = Amount(static_cast<double>(state.bytes_read));
+    if (state.total) {
+        const std::uint64_t total = *state.total;
+        const std::uint64_t read = std::min(state.bytes_read, total);
+        line += " of " + Amount(static_cast<double>(total)) + " (" +
+                std::to_string(total == 0 ? 100 : read * 100 / total) + "%)";
+    }
+    line += ", " + Rate(state);
+    if (state.total && state.bytes_read > 0 && state.seconds > 0) {
+        const double left = static_cast<double>(*state.total - std::min(state.bytes_read, *state.total));
+        line += ", " + Duration(left * state.seconds / static_cast<double>(state.bytes_read)) + " left";
+    }
+    if (units != ProgressUnits::Bytes) line += ", " + std::to_string(state.records) + " records";
+    return line;
+}
+
+std::string ProgressSummary(const ProgressState& state, ProgressUnits units) {
+    std::string line = std::to_string(state.bytes_read) + " bytes in, " + std::to_string(state.bytes_written) +
+                       " bytes out, ";
+    const std::string records = std::to_string(state.records) + " records";
+    const std::string lines = std::to_string(state.lines) + " lines";
+    switch (units) {
+        case ProgressUnits::Bytes: break;
+        case ProgressUnits::RecordsIn: line += records + " in, " + lines + " out, "; break;
+        case ProgressUnits::LinesIn: line += lines + " in, " + records + " out, "; break;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s, ", state.seconds);
+    return line + seconds + Rate(state);
+}
+
+ProgressReport::ProgressReport(int input, ProgressUnits units)
+    : units_(units),
+      terminal_(IsTerminal(2)),
+      total_(RegularFileSize(input)),
+      start_(std::chrono::steady_clock::now()),
+      thread_([this] { Run(); }) {}
+
+ProgressReport::~ProgressReport() { Stop(); }
+
+ProgressState ProgressReport::Snapshot() const {
+    const ProgressCounters& counters = Progress();
+    ProgressState state;
+    state.bytes_read = counters.bytes_read.load(std::memory_order_relaxed);
+    state.bytes_written = counters.bytes_written.load(std::memory_order_relaxed);
+    state.records = counters.records.load(std::memory_order_relaxed);
+    state.lines = counters.lines.load(std::memory_order_relaxed);
+    state.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    state.total = total_;
+    return state;
+}
+
+void ProgressReport::Run() {
+    std::unique_lock lock(mutex_);
+    while (!stop_changed_.wait_for(lock, kInterval, [this] { return stop_; })) {
+        const std::string line = ProgressLine(Snapshot(), units_);
+        if (!terminal_) {
+            PrintError(line);
+            continue;
+        }
+        // Over the line before, blanking what is left of a longer one.
+        std::string shown(1, '\r');
+        shown += line;
+        if (line.size() < shown_) shown.append(shown_ - line.size(), ' ');
+        shown_ = line.size();
+        std::string reason;
+        bool broken_pipe = false;
+        WriteAll(2, reinterpret_cast<const unsigned char*>(shown.data()), shown.size(), reason, broken_pipe);
+    }
+}
+
+void ProgressReport::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    stop_changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void ProgressReport::Finish() {
+    Stop();
+    const std::string summary = ProgressSummary(Snapshot(), units_);
+    if (terminal_ && shown_ > 0) {
+        std::string blank(shown_ + 2, ' ');
+        blank.front() = blank.back() = '\r';
+        std::string reason;
+        bool broken_pipe = false;
+        WriteAll(2, reinterpret_cast<const unsigned char*>(blank.data()), blank.size(), reason, broken_pipe);
+    }
+    PrintError(summary);
+}
