@@ -17,6 +17,8 @@ a conversion to closed standard output|>&-|cannot write standard output: Bad fil
 -o /dev/stdout when it is closed|>&-|cannot write standard output: Bad file descriptor|--to-ebcdic input.txt -o /dev/stdout
 --help to closed standard output|>&-|cannot write standard output: Bad file descriptor|--help
 from closed standard input|<&- >/dev/null|cannot read standard input: Bad file descriptor|--to-ebcdic
+/dev/stdin when it is closed|<&- >/dev/null|cannot read '/dev/stdin': Bad file descriptor|--to-ebcdic /dev/stdin
+/proc/self/fd/0 when it is closed|<&- >/dev/null|cannot read '/proc/self/fd/0': Bad file descriptor|--to-ebcdic /proc/self/fd/0
 CASES
 
 # With standard output and error closed, OUTPUT is written and nothing

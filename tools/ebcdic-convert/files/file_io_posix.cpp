@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "own_descriptors.h"
 #include "quoted.h"
 
 namespace {
@@ -31,6 +32,12 @@ int AsStarted(int fd) { return fd >= 0 && fd < 3 && !standard_open[fd] ? -1 : fd
 bool OpenInput(const std::string& path, int& fd, std::string& error) {
     if (path == "-") {
         fd = AsStarted(0);
+        return true;
+    }
+    // Opened again, another name for a standard descriptor that was closed
+    // would read the /dev/null that took it up: it fails as "-" would.
+    if (const int own = OwnDescriptor(path); own >= 0 && AsStarted(own) < 0) {
+        fd = -1;
         return true;
     }
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -18,10 +18,10 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Decides where OUTPUT goes and opens it:
-    // - "-" is standard output; so are, on POSIX systems, /dev/stdout and the
-    //   other names of the program's own descriptors (/dev/stderr,
-    //   /dev/fd/N, /proc/self/fd/N), which are written as they are, so that
-    //   appending to them and grouping commands work;
+    // - "-" is standard output; on Linux, a name that leads to one of the
+    //   program's own descriptors (/dev/stdout, /dev/stdin, /dev/fd/N,
+    //   /proc/self/fd/N, however spelt or linked to) is that descriptor,
+    //   written as it is, so that appending to it and grouping commands work;
     // - what is not a regular file (a FIFO, a device, a socket; on Windows
     //   anything but a disk file) is opened and written directly;
     // - a regular file, or a new one, gets a temporary file in its folder

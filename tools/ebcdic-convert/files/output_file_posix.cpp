@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstring>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "file_names.h"
 #include "interrupt.h"
 #include "output_file.h"
+#include "own_descriptors.h"
 
 namespace {
 
@@ -33,24 +32,6 @@ std::string Describe(const char* what, const std::string& path, int error_number
 std::string FolderToOpen(const std::string& path) {
     const std::string folder = FolderOf(path, kSeparators);
     return folder.empty() ? "." : folder;
-}
-
-// The descriptor that `path` names when it names one of the program's own
-// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), else -1.
-int OwnDescriptor(std::string_view path) {
-    if (path == "/dev/stdout") return 1;
-    if (path == "/dev/stderr") return 2;
-    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
-        if (!path.starts_with(folder)) continue;
-        const std::string_view number = path.substr(folder.size());
-        int fd = -1;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), fd);
-        if (error == std::errc() && end == number.data() + number.size() && !number.empty() &&
-            number.front() != '-') {
-            return fd;
-        }
-    }
-    return -1;
 }
 
 // Follows symlinks to the name of the file that `path` finally names, which
