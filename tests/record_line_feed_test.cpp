@@ -80,7 +80,7 @@ TEST(RecordLineFeed, LinesInCharacters) {
     settings.record_length = 2;
     settings.lines_in_characters = true;
     const Framed framed = Frame(Direction::ToEbcdic, settings, "\x81\x25\x81\x82\x83\x25", 1);
-    EXPECT_EQ(framed.error, "line 2 at character 2: longer than 2 characters, the most a fixed:2 record holds");
+    EXPECT_EQ(framed.error, "line 2 at character 2 of the input: longer than 2 characters, the most a fixed:2 record holds");
     settings.lines_in_characters = false;
     EXPECT_EQ(Frame(Direction::ToEbcdic, settings, "\x81\x25\x81\x82\x83\x25", 1).error,
               "line 2 at byte 2: longer than 2 bytes, the most a fixed:2 record holds");

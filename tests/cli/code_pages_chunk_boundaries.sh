@@ -15,7 +15,7 @@ for character in 'é' '€' '😀'; do
             [ "$(text stderr.out)" = "$want" ] || fail_ "at $at: $(text stderr.out)"
             [ -e cut.ebc ] && fail_ "at $at: OUTPUT written although refused"
             expect_exit 0 stderr.out --to-ebcdic --code-page 1140 --substitute cut.txt -o cut.ebc
-            [ "$(text stderr.out)" = "ebcdic-convert: 1 character written as EBCDIC SUB (0x3F)" ] ||
+            [ "$(text stderr.out)" = "ebcdic-convert: 1 EBCDIC SUB (0x3F) written: one for each character the page lacks and each ill-formed UTF-8 sequence" ] ||
                 fail_ "at $at: $(text stderr.out)"
             [ "$(tail -c 4 cut.ebc | od -An -tx1 | tr -d ' \n')" = "3f25a925" ] || fail_ "at $at: no SUB"
             [ "$(stat -c %s cut.ebc)" -eq $((at + 4)) ] || fail_ "at $at: wrong length"

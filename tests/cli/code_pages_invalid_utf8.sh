@@ -12,13 +12,13 @@ while IFS='|' read -r label bytes message; do
         fail_ "$label: $(text stderr.out)"
     [ "$(cat kept.out)" = old ] || fail_ "$label: OUTPUT changed"
     expect_exit 0 stderr.out --to-ebcdic --code-page 037 --substitute bad.txt -o kept.out
-    grep -qx "ebcdic-convert: [1-9][0-9]* characters\? written as EBCDIC SUB (0x3F)" <(text stderr.out) ||
+    grep -qx "ebcdic-convert: [1-9][0-9]* EBCDIC SUB (0x3F) written: .*" <(text stderr.out) ||
         fail_ "$label: --substitute said $(text stderr.out)"
     # As many SUBs as ICU writes replacement characters.
     subs=$(uconv -f UTF-8 -t UTF-16BE --callback substitute bad.txt | od -An -v -tx1 | tr -d ' \n' |
            grep -o 'fffd' | wc -l)
     [ "$(od -An -v -tx1 kept.out | tr ' ' '\n' | grep -c 3f)" -eq "$subs" ] || fail_ "$label: not $subs SUBs"
-    [ "$(text stderr.out)" = "ebcdic-convert: $subs character$([ "$subs" -eq 1 ] || echo s) written as EBCDIC SUB (0x3F)" ] ||
+    [ "$(text stderr.out)" = "ebcdic-convert: $subs EBCDIC SUB (0x3F) written: one for each character the page lacks and each ill-formed UTF-8 sequence" ] ||
         fail_ "$label: count $(text stderr.out), ICU replaced $subs"
 done <<'CASES'
 overlong slash|\xc0\xaf|invalid UTF-8: C0 AF, an overlong form of U+002F

@@ -15,13 +15,18 @@ Latin-1 with a euro page|--to-ascii --code-page 1140 --encoding latin-1 in.bin|-
 substitute to ASCII|--to-ascii --code-page 037 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
 substitute with Latin-1|--to-ebcdic --code-page 037 --encoding latin-1 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
 substitute with ebcdic.dll|--to-ebcdic --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
+encoding with --code-page dll|--to-ebcdic --code-page dll --encoding latin-1 in.bin|--encoding needs a named code page: --code-page dll converts bytes with the tables of ebcdic.dll
+substitute with --table|--to-ebcdic --table --code-page 037 --substitute|--table prints the byte table and takes no --substitute
+list after -o|-o pre.txt --list-code-pages|--list-code-pages takes no other argument: '-o'
+list after a bad page|--code-page bogus --list-code-pages|--list-code-pages takes no other argument: '--code-page'
+list before -o|--list-code-pages -o lst.txt|--list-code-pages takes no other argument: '-o'
+list before --records|--list-code-pages --records variable|--list-code-pages takes no other argument: '--records'
+list before an INPUT|--list-code-pages in.bin|--list-code-pages takes no other argument: 'in.bin'
+list after a direction|--to-ascii --list-code-pages --records|--list-code-pages takes no other argument: '--to-ascii'
 CASES
+[ ! -e pre.txt ] && [ ! -e lst.txt ] || fail_ "--list-code-pages beside -o wrote a file"
 expect_exit 0 stderr.out --list-code-pages
 [ "$(text stdout.out | wc -l)" -eq 22 ] || fail_ "--list-code-pages: $(text stdout.out)"
-cp stdout.out list.out
-# Like --help, it needs no direction and ends the parsing there.
-expect_exit 0 stderr.out --to-ascii --list-code-pages --records
-cmp -s stdout.out list.out || fail_ "--list-code-pages after other options: $(text stdout.out)"
 text stdout.out | grep -qx "037   USA, Canada, Netherlands, Portugal, Brazil, Australia" || fail_ "no 037 in the list"
 text stdout.out | grep -q "^dll .*default" || fail_ "the list does not name the default"
 # The grid of the page: '[' is BA in 037, 4A in 500; 037 to UTF-8 has

@@ -41,9 +41,20 @@ for page in "${pages[@]}"; do
 done
 # Too long is counted in characters: 'café' is 4, though 5 bytes.
 expect_exit 1 stderr.out --to-ebcdic --code-page 1141 --records fixed:3 menu.txt -o menu.f
-[ "$(text stderr.out)" = "ebcdic-convert: 'menu.txt': line 1 at character 0: longer than 3 characters, the most a fixed:3 record holds" ] ||
+[ "$(text stderr.out)" = "ebcdic-convert: 'menu.txt': line 1 at character 0 of the input: longer than 3 characters, the most a fixed:3 record holds" ] ||
     fail_ "too long: $(text stderr.out)"
 [ "$(hex menu.f)" = "83 81 86 51 9f f5 40 40" ] || fail_ "too long changed OUTPUT"
+# Where the line starts is the number of characters before it (5 bytes
+# here, 3 characters); each ill-formed sequence written as SUB is one (E2 82
+# and FF).
+printf '\xc3\xa9\xc3\xa9\nabcdefg\n' >accented.txt
+printf '\xe2\x82\xff\nabcdefg\n' >ill-formed.txt
+for args in "accented.txt" "--substitute ill-formed.txt"; do
+    read -ra words <<<"$args"
+    expect_exit 1 stderr.out --to-ebcdic --code-page 037 --records fixed:5 "${words[@]}"
+    [ "$(text stderr.out)" = "ebcdic-convert: '${words[-1]}': line 2 at character 3 of the input: longer than 5 characters, the most a fixed:5 record holds" ] ||
+        fail_ "$args: too long: $(text stderr.out)"
+done
 # Invalid UTF-8 in a record mode: the same one line.
 printf 'ok\nx\xff\n' >bad.txt
 expect_exit 1 stderr.out --to-ebcdic --code-page 037 --records variable bad.txt

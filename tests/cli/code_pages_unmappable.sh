@@ -13,7 +13,7 @@ convert --to-ebcdic --code-page 1140 <prices.txt >stdout.out 2>stderr.out
 [ "$(text stderr.out)" = "ebcdic-convert: standard input: line 2, column 9, byte 16: U+00A4 has no byte in code page 1140" ] ||
     fail_ "1140: $(text stderr.out)"
 expect_exit 0 stderr.out --to-ebcdic --code-page 037 --substitute prices.txt -o prices.ebc
-[ "$(text stderr.out)" = "ebcdic-convert: 1 character written as EBCDIC SUB (0x3F)" ] || fail_ "count: $(text stderr.out)"
+[ "$(text stderr.out)" = "ebcdic-convert: 1 EBCDIC SUB (0x3F) written: one for each character the page lacks and each ill-formed UTF-8 sequence" ] || fail_ "count: $(text stderr.out)"
 [ "$(hex prices.ebc)" = "97 99 89 83 85 25 f1 f0 40 3f 6b 40 f5 40 9f 25" ] || fail_ "037 SUB: $(hex prices.ebc)"
 expect_exit 0 stderr.out --to-ebcdic --code-page 1140 --substitute prices.txt -o prices.ebc
 [ "$(hex prices.ebc)" = "97 99 89 83 85 25 f1 f0 40 9f 6b 40 f5 40 3f 25" ] || fail_ "1140 SUB: $(hex prices.ebc)"

@@ -279,7 +279,10 @@ std::string ParseConversion(const Values& values, Conversion& conversion) {
     }
     if (!values.encodings.empty()) {
         if (conversion.page == nullptr) {
-            return "--encoding needs --code-page: the tables of ebcdic.dll convert bytes";
+            return values.code_pages.empty()
+                       ? "--encoding needs --code-page: the tables of ebcdic.dll convert bytes"
+                       : "--encoding needs a named code page: --code-page dll converts bytes with the tables of "
+                         "ebcdic.dll";
         }
         const std::string encoding = Lower(values.encodings[0]);
         if (encoding == "utf-8" || encoding == "utf8") {
@@ -294,7 +297,8 @@ std::string ParseConversion(const Values& values, Conversion& conversion) {
             return "--encoding " + Quoted(values.encodings[0]) + " is neither utf-8 nor latin-1";
         }
     }
-    if (values.substitute && !(values.to_ebcdic && conversion.encoding == Encoding::Utf8 && !values.table)) {
+    if (values.substitute && values.table) return "--table prints the byte table and takes no --substitute";
+    if (values.substitute && !(values.to_ebcdic && conversion.encoding == Encoding::Utf8)) {
         return "--substitute needs --to-ebcdic from UTF-8 (--code-page P)";
     }
     return {};
@@ -360,7 +364,13 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         result.text = app.help();
         return result;
     } catch (const CodePagesRequested&) {
+        // Alone, as --table's exclusions are refused: no one should believe
+        // an option or INPUT beside it in effect.
         options.action = Action::ListCodePages;
+        if (argc > 2) {
+            const std::string other = argv[1] == std::string_view("--list-code-pages") ? argv[2] : argv[1];
+            result.error = "--list-code-pages takes no other argument: " + Quoted(other);
+        }
         return result;
     } catch (const CLI::CallForVersion& version) {
         options.action = Action::Version;

@@ -136,8 +136,9 @@ int Convert(const Options& options) {
         return kExitFailure;
     }
     if (const std::uint64_t substituted = *edge.substituted; substituted > 0) {
-        Fail(std::to_string(substituted) + (substituted == 1 ? " character" : " characters") +
-             " written as EBCDIC SUB (0x3F)");
+        Fail(std::to_string(substituted) +
+             " EBCDIC SUB (0x3F) written: one for each character the page lacks and each ill-formed UTF-8 "
+             "sequence");
     }
     return 0;
 }

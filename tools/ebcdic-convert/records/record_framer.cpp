@@ -3,8 +3,8 @@
 std::string DescribeError(const FramingError& error) {
     const std::string block = error.block != 0 ? " in block " + std::to_string(error.block) : "";
     return std::string(error.unit) + " " + std::to_string(error.number) + block +
-           (error.offset_in_characters ? " at character " : " at byte ") + std::to_string(error.offset) + ": " +
-           error.reason;
+           (error.offset_in_characters ? " at character " : " at byte ") + std::to_string(error.offset) +
+           (error.offset_in_characters ? " of the input: " : ": ") + error.reason;
 }
 
 std::string ByteCount(std::uint64_t count) {

@@ -37,12 +37,13 @@ struct FramingError {
     std::uint64_t offset = 0;  // the input byte it starts at, counted from 0
     std::uint64_t block = 0;   // the block that holds it, when that is named too
     std::string reason;        // what is wrong, in words
-    bool offset_in_characters = false;  // the offset counts characters of UTF-8 lines
+    bool offset_in_characters = false;  // the offset counts the characters of UTF-8 input before it
 };
 
-// "<unit> <number> at byte <offset>: <reason>" ("at character" for UTF-8
-// lines), or "<unit> <number> in block <block> at byte ..." when the block
-// is named; the caller adds the file.
+// "<unit> <number> at byte <offset>: <reason>", or "<unit> <number> in
+// block <block> at byte ..." when the block is named; the caller adds the
+// file. UTF-8 lines reach the framer decoded, one byte per character, so
+// their offset is "at character <offset> of the input".
 std::string DescribeError(const FramingError& error);
 
 // "1 byte", "17 bytes": for the reasons.
