@@ -102,7 +102,7 @@ private:
     const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end) {
         constexpr std::size_t kControl = kAsa ? 1 : 0;
         const std::span<unsigned char> space = DataSpace();
-        if (space.size() <= kControl) return nullptr;
+        if (kAsa && space.size() <= kControl) return nullptr;
         const std::span<unsigned char> to = space.subspan(kControl);
         const std::size_t count = std::min({window_, to.size(), static_cast<std::size_t>(end - at)});
         const std::size_t lf = CopyUpTo(settings_.line_feed, at, to.data(), count);
@@ -125,7 +125,8 @@ private:
 
     // Writes the line of `size` bytes as a record; a CR before its LF
     // belongs to the line end.
-    bool EndLine(const unsigned char* data, std::size_t size, bool before_lf) {
+    // Out of line, so that the short lines' loop in Feed stays small.
+    [[gnu::noinline]] bool EndLine(const unsigned char* data, std::size_t size, bool before_lf) {
         if (before_lf && size > 0 && data[size - 1] == kEbcdicCarriageReturn) --size;
         if constexpr (kAsa) {
             if (!EndAsaLine(data, size, before_lf)) return false;
