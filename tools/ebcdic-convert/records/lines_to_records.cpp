@@ -41,6 +41,10 @@ public:
         if (failed()) return false;
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
+        if constexpr (kAsa) {
+            slice_end_ = end;
+            slice_cr_ = FindCr(at);
+        }
         while (at != end) {
             const unsigned char* lf = nullptr;
             if (carried_ == 0 && !(kAsa && line_started_)) lf = TakeShortLine(at, end);
@@ -109,10 +113,16 @@ private:
         if (lf == count) return nullptr;
         std::size_t size = lf;
         if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
+        if (kAsa && size == 0) {
+            // A blank line, which folds into the control of the line after it.
+            ++blank_lines_;
+            ++line_number_;
+            return at + lf;
+        }
         if (size + kControl > max_data_ || !Fits(size + kControl, space)) return nullptr;
         if constexpr (kAsa) {
-            if (size == 0 || at[0] == kEbcdicFormFeed || blank_lines_ > 2 ||
-                std::memchr(at, kEbcdicCarriageReturn, size) != nullptr) {
+            if (at[0] == kEbcdicFormFeed || blank_lines_ > 2 ||
+                HoldsCr(at, size)) {
                 return nullptr;
             }
             space[0] = AsaLineControl(false, blank_lines_);
@@ -121,6 +131,20 @@ private:
         EndRecord(space.data(), size + kControl);
         ++line_number_;
         return at + lf;
+    }
+
+    // --asa: the first EBCDIC CR in the slice from `from` on, or the
+    // slice's end.
+    const unsigned char* FindCr(const unsigned char* from) const {
+        const void* cr = std::memchr(from, kEbcdicCarriageReturn, static_cast<std::size_t>(slice_end_ - from));
+        return cr != nullptr ? static_cast<const unsigned char*>(cr) : slice_end_;
+    }
+
+    // Whether the `size` bytes at `at`, in the slice, hold EBCDIC CR. One
+    // scan serves all the lines up to the next CR, which is rare in reports.
+    bool HoldsCr(const unsigned char* at, std::size_t size) {
+        if (slice_cr_ < at) slice_cr_ = FindCr(at);
+        return slice_cr_ < at + size;
     }
 
     // Writes the line of `size` bytes as a record; a CR before its LF
@@ -316,6 +340,8 @@ private:
     std::uint64_t records_ = 0;      // --asa: records written
     std::uint64_t blank_lines_ = 0;  // --asa: blank lines not yet written
     bool line_started_ = false;      // --asa: records of the line being read are written
+    const unsigned char* slice_end_ = nullptr;  // --asa: the end of the slice being fed
+    const unsigned char* slice_cr_ = nullptr;   // --asa: its next EBCDIC CR, or its end
     std::uint64_t line_offset_ = 0;  // where the line being read starts in the input
     std::uint64_t consumed_ = 0;     // input bytes before the current slice
 

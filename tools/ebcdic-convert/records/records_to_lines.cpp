@@ -440,7 +440,7 @@ private:
     // control byte; fails the record otherwise.
     bool KnownControl(const unsigned char* data, std::size_t size) {
         if (size == 0) {
-            FailRecord(record_offset_, "is empty, without the ASA control byte a record starts with");
+            FailNoControl();
             return false;
         }
         switch (data[0]) {
@@ -451,13 +451,35 @@ private:
             case kAsaOverprint: return true;
             default: break;
         }
-        FailRecord(record_offset_, "starts with EBCDIC " + Hex8(data[0]) + ", which is no ASA control byte (" +
-                                       kAsaControls + ")");
+        FailUnknownControl(data[0]);
         return false;
+    }
+
+    [[gnu::cold, gnu::noinline]] void FailNoControl() {
+        FailRecord(record_offset_, "is empty, without the ASA control byte a record starts with");
+    }
+
+    [[gnu::cold, gnu::noinline]] void FailUnknownControl(unsigned char control) {
+        FailRecord(record_offset_, "starts with EBCDIC " + Hex8(control) + ", which is no ASA control byte (" +
+                                       kAsaControls + ")");
     }
 
     // --asa: writes the record's data behind what its control byte asks for.
     bool WriteAsaRecord(const unsigned char* data, std::size_t size, bool in_slice) {
+        // Most records of a report space once: the line end before them,
+        // then their data, as without --asa.
+        if (size > 0 && data[0] == kAsaSingle && record_ > 1) {
+            const std::size_t text = size - 1;
+            if (const std::span<unsigned char> space = out_.Space(); space.size() >= text + 2 + kCopyStep) {
+                unsigned char* const to = space.data();
+                to[0] = line_end_[0];
+                to[1] = line_end_[1];
+                CopyData(to + line_end_size_, data + 1, text, in_slice);
+                out_.Advance(line_end_size_ + text);
+                ++lines_;
+                return true;
+            }
+        }
         // A fixed record of spaces only has lost its control byte, a space.
         if (size == 0 && settings_.format == RecordFormat::Fixed) {
             WriteAsaLine(kAsaSingle, data, 0, in_slice);
