@@ -41,6 +41,10 @@ public:
         if (failed()) return false;
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
+        if constexpr (kAsa) {
+            slice_end_ = end;
+            slice_cr_ = FindCr(at);
+        }
         while (at != end) {
             const unsigned char* lf = nullptr;
             if (carried_ == 0 && !(kAsa && line_started_)) lf = TakeShortLine(at, end);
@@ -102,17 +106,23 @@ private:
     const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end) {
         constexpr std::size_t kControl = kAsa ? 1 : 0;
         const std::span<unsigned char> space = DataSpace();
-        if (space.size() <= kControl) return nullptr;
+        if (kAsa && space.size() <= kControl) return nullptr;
         const std::span<unsigned char> to = space.subspan(kControl);
         const std::size_t count = std::min({window_, to.size(), static_cast<std::size_t>(end - at)});
         const std::size_t lf = CopyUpTo(settings_.line_feed, at, to.data(), count);
         if (lf == count) return nullptr;
         std::size_t size = lf;
         if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
+        if (kAsa && size == 0) {
+            // A blank line, which folds into the control of the line after it.
+            ++blank_lines_;
+            ++line_number_;
+            return at + lf;
+        }
         if (size + kControl > max_data_ || !Fits(size + kControl, space)) return nullptr;
         if constexpr (kAsa) {
-            if (size == 0 || at[0] == kEbcdicFormFeed || blank_lines_ > 2 ||
-                std::memchr(at, kEbcdicCarriageReturn, size) != nullptr) {
+            if (at[0] == kEbcdicFormFeed || blank_lines_ > 2 ||
+                HoldsCr(at, size)) {
                 return nullptr;
             }
             space[0] = AsaLineControl(false, blank_lines_);
@@ -123,9 +133,24 @@ private:
         return at + lf;
     }
 
+    // --asa: the first EBCDIC CR in the slice from `from` on, or the
+    // slice's end.
+    const unsigned char* FindCr(const unsigned char* from) const {
+        const void* cr = std::memchr(from, kEbcdicCarriageReturn, static_cast<std::size_t>(slice_end_ - from));
+        return cr != nullptr ? static_cast<const unsigned char*>(cr) : slice_end_;
+    }
+
+    // Whether the `size` bytes at `at`, in the slice, hold EBCDIC CR. One
+    // scan serves all the lines up to the next CR, which is rare in reports.
+    bool HoldsCr(const unsigned char* at, std::size_t size) {
+        if (slice_cr_ < at) slice_cr_ = FindCr(at);
+        return slice_cr_ < at + size;
+    }
+
     // Writes the line of `size` bytes as a record; a CR before its LF
     // belongs to the line end.
-    bool EndLine(const unsigned char* data, std::size_t size, bool before_lf) {
+    // Out of line, so that the short lines' loop in Feed stays small.
+    [[gnu::noinline]] bool EndLine(const unsigned char* data, std::size_t size, bool before_lf) {
         if (before_lf && size > 0 && data[size - 1] == kEbcdicCarriageReturn) --size;
         if constexpr (kAsa) {
             if (!EndAsaLine(data, size, before_lf)) return false;
@@ -315,6 +340,8 @@ private:
     std::uint64_t records_ = 0;      // --asa: records written
     std::uint64_t blank_lines_ = 0;  // --asa: blank lines not yet written
     bool line_started_ = false;      // --asa: records of the line being read are written
+    const unsigned char* slice_end_ = nullptr;  // --asa: the end of the slice being fed
+    const unsigned char* slice_cr_ = nullptr;   // --asa: its next EBCDIC CR, or its end
     std::uint64_t line_offset_ = 0;  // where the line being read starts in the input
     std::uint64_t consumed_ = 0;     // input bytes before the current slice
 

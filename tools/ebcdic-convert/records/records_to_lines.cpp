@@ -154,7 +154,8 @@ private:
 
     // `bytes` holds the whole unit expected, need_ bytes from unit_offset_,
     // in the slice or in carry_.
-    void Take(const unsigned char* bytes, bool in_slice) {
+    // Inlined by force into Feed, as the unit loop's body.
+    [[gnu::always_inline]] void Take(const unsigned char* bytes, bool in_slice) {
         const std::uint64_t offset = unit_offset_;
         unit_offset_ += need_;
         switch (unit_) {
@@ -279,7 +280,9 @@ private:
 
     // A segment descriptor word: the length as in an RDW, the segment code
     // in the two low bits of byte 2, and byte 3 zero.
-    void TakeSdw(const unsigned char* sdw, std::uint64_t offset) {
+    // Out of line, as WriteSegment: the other formats' loop does not take
+    // them in.
+    [[gnu::noinline]] void TakeSdw(const unsigned char* sdw, std::uint64_t offset) {
         // Each record that has ended had one whole or last segment.
         segment_ = {record_ + firsts_and_middles_, block_, offset};
         const std::uint32_t length = DescriptorLength(sdw);
@@ -327,12 +330,10 @@ private:
 
     // Fails the record when its data at `data_offset` holds EBCDIC LF: the
     // line would split.
-    [[gnu::always_inline]] bool HoldsLf(const unsigned char* data, std::size_t size, std::uint64_t data_offset, bool in_slice) {
+    bool HoldsLf(const unsigned char* data, std::size_t size, std::uint64_t data_offset, bool in_slice) {
         const unsigned char* lf = LfIn(data, size, in_slice);
         if (lf == nullptr) return false;
-        const auto at = static_cast<std::uint64_t>(lf - data);
-        FailRecord(record_offset_, "holds EBCDIC " + Hex8(settings_.line_feed) + " at byte " +
-                                       std::to_string(data_offset + at) + ", which becomes a line feed");
+        FailLf(data_offset + static_cast<std::uint64_t>(lf - data));
         return true;
     }
 
@@ -340,15 +341,27 @@ private:
     // would take in.
     bool EndsWithCr(unsigned char last_byte) {
         if (settings_.line_end != LineEnd::Lf || last_byte != kEbcdicCarriageReturn) return false;
+        FailCr();
+        return true;
+    }
+
+    // The failures are out of line, so that their messages do not swell the
+    // records' loop.
+    [[gnu::cold, gnu::noinline]] void FailLf(std::uint64_t at) {
+        FailRecord(record_offset_, "holds EBCDIC " + Hex8(settings_.line_feed) + " at byte " + std::to_string(at) +
+                                       ", which becomes a line feed");
+    }
+
+    [[gnu::cold, gnu::noinline]] void FailCr() {
         FailRecord(record_offset_,
                    "ends with EBCDIC 0x0D, which becomes a carriage return that the LF line end "
                    "would take in (--line-end crlf keeps it)");
-        return true;
     }
 
     // Writes the data of a first, middle or last segment: a part of the
     // line, which the last segment ends.
-    void WriteSegment(const unsigned char* data, std::size_t size, std::uint64_t data_offset, bool in_slice) {
+    [[gnu::noinline]] void WriteSegment(const unsigned char* data, std::size_t size, std::uint64_t data_offset,
+                                        bool in_slice) {
         const bool first = segment_code_ == kFirstSegment;
         const bool last = segment_code_ == kLastSegment;
         if (size > 0) {
@@ -402,10 +415,15 @@ private:
         } else if (block_left_ == 0) {
             Expect(Unit::Bdw, kDescriptorBytes);
         } else {
-            FailRecord(unit_offset_,
-                       RunsPast("its block", Descriptor("an ") + " takes 4 bytes, and block " + std::to_string(block_) +
-                                                 " has " + std::to_string(block_left_) + " left"));
+            FailBlockTail();
         }
+    }
+
+    // The block ends in fewer bytes than a descriptor word takes.
+    [[gnu::cold, gnu::noinline]] void FailBlockTail() {
+        FailRecord(unit_offset_,
+                   RunsPast("its block", Descriptor("an ") + " takes 4 bytes, and block " + std::to_string(block_) +
+                                             " has " + std::to_string(block_left_) + " left"));
     }
 
     // Copies record data to the output's Space, a step at a time where the
@@ -422,7 +440,7 @@ private:
     // control byte; fails the record otherwise.
     bool KnownControl(const unsigned char* data, std::size_t size) {
         if (size == 0) {
-            FailRecord(record_offset_, "is empty, without the ASA control byte a record starts with");
+            FailNoControl();
             return false;
         }
         switch (data[0]) {
@@ -433,13 +451,35 @@ private:
             case kAsaOverprint: return true;
             default: break;
         }
-        FailRecord(record_offset_, "starts with EBCDIC " + Hex8(data[0]) + ", which is no ASA control byte (" +
-                                       kAsaControls + ")");
+        FailUnknownControl(data[0]);
         return false;
+    }
+
+    [[gnu::cold, gnu::noinline]] void FailNoControl() {
+        FailRecord(record_offset_, "is empty, without the ASA control byte a record starts with");
+    }
+
+    [[gnu::cold, gnu::noinline]] void FailUnknownControl(unsigned char control) {
+        FailRecord(record_offset_, "starts with EBCDIC " + Hex8(control) + ", which is no ASA control byte (" +
+                                       kAsaControls + ")");
     }
 
     // --asa: writes the record's data behind what its control byte asks for.
     bool WriteAsaRecord(const unsigned char* data, std::size_t size, bool in_slice) {
+        // Most records of a report space once: the line end before them,
+        // then their data, as without --asa.
+        if (size > 0 && data[0] == kAsaSingle && record_ > 1) {
+            const std::size_t text = size - 1;
+            if (const std::span<unsigned char> space = out_.Space(); space.size() >= text + 2 + kCopyStep) {
+                unsigned char* const to = space.data();
+                to[0] = line_end_[0];
+                to[1] = line_end_[1];
+                CopyData(to + line_end_size_, data + 1, text, in_slice);
+                out_.Advance(line_end_size_ + text);
+                ++lines_;
+                return true;
+            }
+        }
         // A fixed record of spaces only has lost its control byte, a space.
         if (size == 0 && settings_.format == RecordFormat::Fixed) {
             WriteAsaLine(kAsaSingle, data, 0, in_slice);
