@@ -230,7 +230,8 @@ if [ -z "$only" ] || [ "$only" = print ]; then
     # The card-image lines again, and lines of 100 000 bytes, as spanned and
     # blocked records; a report of the lines behind ASA controls (mostly
     # single space, a double and a triple space, a new page every 60), as
-    # 133-byte and variable records.
+    # 133-byte and variable records. Lines to records read the report's text
+    # with and without --asa, so that both rows convert the same bytes.
     lines="$work/print-lines.txt" long="$work/long.txt"
     card_lines "$lines"
     awk 'BEGIN { srand(7); s = ""; for (j = 0; j < 100000; j++) s = s sprintf("%c", 33 + int(rand() * 94))
@@ -262,9 +263,9 @@ if [ -z "$only" ] || [ "$only" = print ]; then
         "fixed:133 --asa to lines|$work/report.fba|$program --to-ascii --records fixed:133 --asa"
         "variable to lines|$work/report.vba|$program --to-ascii --records variable"
         "variable --asa to lines|$work/report.vba|$program --to-ascii --records variable --asa"
-        "lines to fixed:133|$work/controlled.txt|$program --to-ebcdic --records fixed:133"
+        "lines to fixed:133|$work/report.txt|$program --to-ebcdic --records fixed:133"
         "lines to fixed:133 --asa|$work/report.txt|$program --to-ebcdic --records fixed:133 --asa"
-        "lines to variable|$work/controlled.txt|$program --to-ebcdic --records variable"
+        "lines to variable|$work/report.txt|$program --to-ebcdic --records variable"
         "lines to variable --asa|$work/report.txt|$program --to-ebcdic --records variable --asa"
     )
     if [ -n "$baseline" ]; then
