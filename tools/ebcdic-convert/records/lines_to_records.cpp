@@ -41,16 +41,19 @@ public:
         if (failed()) return false;
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
+        // A local copy, which stores through the record bytes cannot alias,
+        // so that the search for it is set up once per slice, not per line.
+        const unsigned char line_feed = settings_.line_feed;
         if constexpr (kAsa) {
             slice_end_ = end;
             slice_cr_ = FindCr(at);
         }
         while (at != end) {
             const unsigned char* lf = nullptr;
-            if (carried_ == 0 && !(kAsa && line_started_)) lf = TakeShortLine(at, end);
+            if (carried_ == 0 && !(kAsa && line_started_)) lf = TakeShortLine(at, end, line_feed);
             if (lf == nullptr) {
                 lf = static_cast<const unsigned char*>(
-                    std::memchr(at, settings_.line_feed, static_cast<std::size_t>(end - at)));
+                    std::memchr(at, line_feed, static_cast<std::size_t>(end - at)));
                 const auto size = static_cast<std::size_t>((lf != nullptr ? lf : end) - at);
                 if (lf != nullptr && carried_ == 0) {
                     if (!EndLine(at, size, true)) return false;
@@ -98,18 +101,19 @@ public:
     Converted converted() const override { return {kAsa ? records_ : line_number_ - 1, line_number_ - 1}; }
 
 private:
-    // Converts the line at `at` when its LF is near enough to find with
-    // CopyUpTo, straight to where its data goes; returns its LF, or null to
-    // leave the line to EndLine.
+    // Converts the line at `at` when its LF (`line_feed`) is near enough to
+    // find with CopyUpTo, straight to where its data goes; returns its LF,
+    // or null to leave the line to EndLine.
     // With --asa, only a line with text and no carriage return that follows
     // at most two blank lines: the rest is EndLine's.
-    const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end) {
+    const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end,
+                                       unsigned char line_feed) {
         constexpr std::size_t kControl = kAsa ? 1 : 0;
         const std::span<unsigned char> space = DataSpace();
         if (kAsa && space.size() <= kControl) return nullptr;
         const std::span<unsigned char> to = space.subspan(kControl);
         const std::size_t count = std::min({window_, to.size(), static_cast<std::size_t>(end - at)});
-        const std::size_t lf = CopyUpTo(settings_.line_feed, at, to.data(), count);
+        const std::size_t lf = CopyUpTo(line_feed, at, to.data(), count);
         if (lf == count) return nullptr;
         std::size_t size = lf;
         if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
@@ -121,11 +125,12 @@ private:
         }
         if (size + kControl > max_data_ || !Fits(size + kControl, space)) return nullptr;
         if constexpr (kAsa) {
-            if (at[0] == kEbcdicFormFeed || blank_lines_ > 2 ||
-                HoldsCr(at, size)) {
-                return nullptr;
-            }
-            space[0] = AsaLineControl(false, blank_lines_);
+            // A local copy, read once: the store of the control byte may alias
+            // the member.
+            std::uint64_t blank_lines = blank_lines_;
+            if (blank_lines > 2 || at[0] == kEbcdicFormFeed || HoldsCr(at, size)) return nullptr;
+            space[0] = AsaLineControl(false, blank_lines);
+            blank_lines_ = blank_lines;
             ++records_;
         }
         EndRecord(space.data(), size + kControl);
@@ -143,6 +148,7 @@ private:
     // Whether the `size` bytes at `at`, in the slice, hold EBCDIC CR. One
     // scan serves all the lines up to the next CR, which is rare in reports.
     bool HoldsCr(const unsigned char* at, std::size_t size) {
+        if (slice_cr_ >= at + size) return false;
         if (slice_cr_ < at) slice_cr_ = FindCr(at);
         return slice_cr_ < at + size;
     }
