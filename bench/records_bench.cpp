@@ -1,7 +1,10 @@
 // Throughput of the record framing alone, in memory: 256 MiB of 80-byte
-// records (and the same lines as variable and blocked records, and as
-// text) fed in the converter's 128 KiB chunks into one reused 128 KiB
+// records (and the same lines as variable, blocked and spanned records, and
+// as text) fed in the converter's 128 KiB chunks into one reused 128 KiB
 // output buffer, against the byte mode's translation of the same chunks.
+// The print rows take the lines behind ASA controls as 133-byte and
+// variable records, with and without --asa, and the text that --asa makes
+// of them, to records with and without --asa.
 // translated:1 also translates each chunk before it is framed (to records)
 // or each output buffer (to lines), as the converter's reader or writer
 // does; translated:0 measures the framing alone.
@@ -65,6 +68,14 @@ RecordSettings Settings(RecordFormat format, bool keep_padding = false) {
     settings.format = format;
     settings.record_length = 80;
     settings.keep_padding = keep_padding;
+    return settings;
+}
+
+// Print records: fixed:133 or variable, with --asa or without.
+RecordSettings PrintSettings(RecordFormat format, bool asa) {
+    RecordSettings settings = Settings(format);
+    settings.record_length = 133;
+    settings.asa = asa;
     return settings;
 }
 
@@ -133,25 +144,88 @@ const Bytes& LinesInEbcdic() {
     return lines;
 }
 
-Bytes MadeRecords(RecordFormat format) {
+// `input` converted in `direction` as `settings` say, untranslated.
+Bytes Framed(const Bytes& input, Direction direction, const RecordSettings& settings) {
     KeepingSink sink;
-    const auto framer = MakeLinesToRecords(Settings(format), sink);
-    Convert(*framer, PatternLines(), &AsciiToEbcdicTable);
-    return Repeated(sink.kept());
+    const auto framer = MakeFramer(direction, settings, sink);
+    Convert(*framer, input, nullptr);
+    return sink.kept();
+}
+
+Bytes PatternInEbcdic(Bytes pattern) {
+    TranslateBytes(AsciiToEbcdicTable, pattern.data(), pattern.data(), static_cast<std::int32_t>(pattern.size()));
+    return pattern;
+}
+
+Bytes MadeRecords(RecordFormat format) {
+    return Repeated(Framed(PatternInEbcdic(PatternLines()), Direction::ToEbcdic, Settings(format)));
 }
 
 const Bytes& Records(RecordFormat format) {
     static const Bytes fixed = MadeRecords(RecordFormat::Fixed);
     static const Bytes variable = MadeRecords(RecordFormat::Variable);
     static const Bytes blocked = MadeRecords(RecordFormat::Blocked);
-    return format == RecordFormat::Fixed ? fixed : format == RecordFormat::Variable ? variable : blocked;
+    static const Bytes spanned = MadeRecords(RecordFormat::Spanned);
+    switch (format) {
+        case RecordFormat::Fixed: return fixed;
+        case RecordFormat::Variable: return variable;
+        case RecordFormat::Blocked: return blocked;
+        case RecordFormat::Spanned: break;
+    }
+    return spanned;
 }
 
+// The pattern lines behind ASA controls, as a report has them: mostly
+// single space, a double and a triple space now and then, a new page every
+// 60 lines.
+Bytes ControlledPattern() {
+    Bytes controlled;
+    std::size_t line = 1;
+    bool line_start = true;
+    for (const unsigned char byte : PatternLines()) {
+        if (line_start) {
+            controlled.push_back(line % 60 == 1 ? '1' : line % 17 == 0 ? '0' : line % 29 == 0 ? '-' : ' ');
+        }
+        controlled.push_back(byte);
+        line_start = byte == '\n';
+        if (line_start) ++line;
+    }
+    return controlled;
+}
+
+const Bytes& PrintRecords(RecordFormat format) {
+    static const Bytes fixed =
+        Repeated(Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(RecordFormat::Fixed, false)));
+    static const Bytes variable = Repeated(
+        Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(RecordFormat::Variable, false)));
+    return format == RecordFormat::Fixed ? fixed : variable;
+}
+
+// What --asa makes of the print records: the report as text, in EBCDIC,
+// and in ASCII.
+const Bytes& ReportInEbcdic() {
+    static const Bytes report = Repeated(Framed(
+        Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(RecordFormat::Fixed, false)),
+        Direction::ToAscii, PrintSettings(RecordFormat::Fixed, true)));
+    return report;
+}
+
+const Bytes& Report() {
+    static const Bytes report = [] {
+        Bytes text = ReportInEbcdic();
+        TranslateBytes(EbcdicToAsciiTable, text.data(), text.data(), static_cast<std::int32_t>(text.size()));
+        return text;
+    }();
+    return report;
+}
+
+// Lines to records read `records_or_lines` (ASCII) to be translated, else
+// the same lines in EBCDIC, from `in_ebcdic`.
 void Run(benchmark::State& state, const Bytes& records_or_lines, Direction direction,
-         const RecordSettings& settings) {
+         const RecordSettings& settings, const Bytes& (*in_ebcdic)() = LinesInEbcdic) {
     const bool translated = state.range(0) != 0;
     const bool to_lines = direction == Direction::ToAscii;
-    const Bytes& input = !to_lines && !translated ? LinesInEbcdic() : records_or_lines;
+    const Bytes& input = !to_lines && !translated ? in_ebcdic() : records_or_lines;
     const TranslationTable* table = translated ? &TableFor(direction) : nullptr;
     std::uint64_t written = 0;
     for (auto _ : state) {
@@ -199,6 +273,25 @@ void LinesToBlocked(benchmark::State& state) {
     Run(state, Lines(), Direction::ToEbcdic, Settings(RecordFormat::Blocked));
 }
 
+void SpannedToLines(benchmark::State& state) {
+    Run(state, Records(RecordFormat::Spanned), Direction::ToAscii, Settings(RecordFormat::Spanned));
+}
+void LinesToSpanned(benchmark::State& state) {
+    Run(state, Lines(), Direction::ToEbcdic, Settings(RecordFormat::Spanned));
+}
+
+// Print records to lines and back; range(1) is 1 with --asa.
+void PrintToLines(benchmark::State& state, RecordFormat format) {
+    Run(state, PrintRecords(format), Direction::ToAscii, PrintSettings(format, state.range(1) != 0));
+}
+void ReportToRecords(benchmark::State& state, RecordFormat format) {
+    Run(state, Report(), Direction::ToEbcdic, PrintSettings(format, state.range(1) != 0), ReportInEbcdic);
+}
+void FixedPrintToLines(benchmark::State& state) { PrintToLines(state, RecordFormat::Fixed); }
+void VariablePrintToLines(benchmark::State& state) { PrintToLines(state, RecordFormat::Variable); }
+void ReportToFixed(benchmark::State& state) { ReportToRecords(state, RecordFormat::Fixed); }
+void ReportToVariable(benchmark::State& state) { ReportToRecords(state, RecordFormat::Variable); }
+
 void BothTranslations(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgName("translated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
@@ -211,6 +304,17 @@ BENCHMARK(BlockedToLines)->Apply(BothTranslations);
 BENCHMARK(LinesToFixed)->Apply(BothTranslations);
 BENCHMARK(LinesToVariable)->Apply(BothTranslations);
 BENCHMARK(LinesToBlocked)->Apply(BothTranslations);
+BENCHMARK(SpannedToLines)->Apply(BothTranslations);
+BENCHMARK(LinesToSpanned)->Apply(BothTranslations);
+
+void WithAndWithoutAsa(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"translated", "asa"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(FixedPrintToLines)->Apply(WithAndWithoutAsa);
+BENCHMARK(VariablePrintToLines)->Apply(WithAndWithoutAsa);
+BENCHMARK(ReportToFixed)->Apply(WithAndWithoutAsa);
+BENCHMARK(ReportToVariable)->Apply(WithAndWithoutAsa);
 
 }  // namespace
 
