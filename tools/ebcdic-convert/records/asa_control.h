@@ -17,6 +17,11 @@ inline constexpr unsigned char kAsaOverprint = 0x4E;  // '+': over the line befo
 // EBCDIC form feed, which ASCII form feed becomes and comes from.
 inline constexpr unsigned char kEbcdicFormFeed = 0x0C;
 
+// The control bytes in one order, the first three the spacing of a line
+// after none, one or two blank lines.
+inline constexpr unsigned char kAsaControlBytes[] = {kAsaSingle, kAsaDouble, kAsaTriple, kAsaNewPage,
+                                                     kAsaOverprint};
+
 // The control byte of a line that follows `blank_lines` blank lines, at the
 // start of a new page or not. Up to two blank lines fold into the control
 // ('0', '-'); `blank_lines` keeps those that do not, to be written before
@@ -25,7 +30,7 @@ inline unsigned char AsaLineControl(bool new_page, std::uint64_t& blank_lines) {
     if (new_page) return kAsaNewPage;
     const std::uint64_t folded = blank_lines < 2 ? blank_lines : 2;
     blank_lines -= folded;
-    return folded == 0 ? kAsaSingle : folded == 1 ? kAsaDouble : kAsaTriple;
+    return kAsaControlBytes[folded];
 }
 
 // "... is no ASA control byte (' ', '0', '-', '1' or '+')": for messages.

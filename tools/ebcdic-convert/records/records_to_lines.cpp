@@ -76,6 +76,12 @@ public:
         } else {
             line_end_[0] = settings_.line_feed;
         }
+        if constexpr (kAsa) {
+            for (const unsigned char control : kAsaControlBytes) {
+                asa_prefixes_[0][control] = MakeAsaPrefix(control, true);
+                asa_prefixes_[1][control] = MakeAsaPrefix(control, false);
+            }
+        }
         switch (settings.format) {
             case RecordFormat::Fixed: Expect(Unit::FixedRecord, settings.record_length); break;
             case RecordFormat::Variable: Expect(Unit::Rdw, kDescriptorBytes); break;
@@ -147,6 +153,17 @@ public:
 private:
     enum class Unit { FixedRecord, Bdw, Rdw, Data };
 
+    // --asa: what a control byte writes before its line (line ends, then a
+    // form feed or a carriage return), and how many lines that ends. One
+    // in 16 bytes, so that a record's control byte finds its own with a
+    // shift.
+    struct alignas(16) AsaPrefix {
+        unsigned char bytes[8] = {};
+        std::uint8_t size = 0;
+        std::uint8_t line_ends = 0;
+        bool known = false;  // the byte is a control byte
+    };
+
     void Expect(Unit unit, std::size_t size) {
         unit_ = unit;
         need_ = size;
@@ -161,13 +178,17 @@ private:
         switch (unit_) {
             case Unit::FixedRecord:
                 record_offset_ = offset;
-                WriteLine(bytes, need_, offset, in_slice);
+                if (in_slice) {
+                    WriteLine(bytes, need_, offset, true);
+                } else {
+                    WriteLineOutOfLine(bytes, need_, offset, false);
+                }
                 break;
             case Unit::Bdw: TakeBdw(bytes, offset); break;
             case Unit::Rdw: TakeRdw(bytes, offset); break;
             case Unit::Data:
                 if (segment_code_ == kWholeRecord) {
-                    WriteLine(bytes, need_, offset, in_slice);
+                    WriteLineOutOfLine(bytes, need_, offset, in_slice);
                 } else {
                     WriteSegment(bytes, need_, offset, in_slice);
                 }
@@ -272,7 +293,7 @@ private:
         if (length > kDescriptorBytes) {
             Expect(Unit::Data, length - kDescriptorBytes);
         } else if (segment_code_ == kWholeRecord) {
-            WriteLine(descriptor, 0, offset, false);
+            WriteLineOutOfLine(descriptor, 0, offset, false);
         } else {
             WriteSegment(descriptor, 0, offset, false);
         }
@@ -369,8 +390,9 @@ private:
             record_last_byte_ = data[size - 1];
         }
         if (first && kAsa) {
-            if (!KnownControl(data, size)) return;
-            WriteAsaLine(data[0], data + 1, size - 1, in_slice);
+            const AsaPrefix* prefix = PrefixOf(data, size);
+            if (prefix == nullptr) return;
+            WriteAsaLine(*prefix, data + 1, size - 1, in_slice);
         } else {
             out_.Copy(data, size);
         }
@@ -385,7 +407,12 @@ private:
 
     // Writes the data of the record at record_offset_ as a line, then
     // expects the next record.
-    void WriteLine(const unsigned char* data, std::size_t size, std::uint64_t data_offset, bool in_slice) {
+    // Inlined by force where most records are taken, fixed ones in Feed and
+    // RDW records in TakeWholeRecords: with a call for each record those
+    // loops took up to 1.7 times as long. Elsewhere out of line
+    // (WriteLineOutOfLine), so that Feed stays small.
+    [[gnu::always_inline]] void WriteLine(const unsigned char* data, std::size_t size, std::uint64_t data_offset,
+                                          bool in_slice) {
         if (settings_.format == RecordFormat::Fixed && !settings_.keep_padding) {
             size = WithoutPadding(data, size);
         }
@@ -404,6 +431,11 @@ private:
         }
         ++record_;
         ExpectNext();
+    }
+
+    [[gnu::noinline]] void WriteLineOutOfLine(const unsigned char* data, std::size_t size,
+                                              std::uint64_t data_offset, bool in_slice) {
+        WriteLine(data, size, data_offset, in_slice);
     }
 
     // After a record or segment: the next one, or the next block.
@@ -436,23 +468,20 @@ private:
         }
     }
 
-    // Whether the record of `size` bytes at `data` starts with an ASA
-    // control byte; fails the record otherwise.
-    bool KnownControl(const unsigned char* data, std::size_t size) {
+    // What the ASA control byte that the record of `size` bytes at `data`
+    // starts with writes before its line; null, failing the record, when
+    // it starts with none.
+    const AsaPrefix* PrefixOf(const unsigned char* data, std::size_t size) {
         if (size == 0) {
             FailNoControl();
-            return false;
+            return nullptr;
         }
-        switch (data[0]) {
-            case kAsaSingle:
-            case kAsaDouble:
-            case kAsaTriple:
-            case kAsaNewPage:
-            case kAsaOverprint: return true;
-            default: break;
+        const AsaPrefix& prefix = asa_prefixes_[record_ == 1 ? 0 : 1][data[0]];
+        if (!prefix.known) {
+            FailUnknownControl(data[0]);
+            return nullptr;
         }
-        FailUnknownControl(data[0]);
-        return false;
+        return &prefix;
     }
 
     [[gnu::cold, gnu::noinline]] void FailNoControl() {
@@ -466,63 +495,55 @@ private:
 
     // --asa: writes the record's data behind what its control byte asks for.
     bool WriteAsaRecord(const unsigned char* data, std::size_t size, bool in_slice) {
-        // Most records of a report space once: the line end before them,
-        // then their data, as without --asa.
-        if (size > 0 && data[0] == kAsaSingle && record_ > 1) {
-            const std::size_t text = size - 1;
-            if (const std::span<unsigned char> space = out_.Space(); space.size() >= text + 2 + kCopyStep) {
-                unsigned char* const to = space.data();
-                to[0] = line_end_[0];
-                to[1] = line_end_[1];
-                CopyData(to + line_end_size_, data + 1, text, in_slice);
-                out_.Advance(line_end_size_ + text);
-                ++lines_;
-                return true;
-            }
-        }
         // A fixed record of spaces only has lost its control byte, a space.
         if (size == 0 && settings_.format == RecordFormat::Fixed) {
-            WriteAsaLine(kAsaSingle, data, 0, in_slice);
+            WriteAsaLine(asa_prefixes_[record_ == 1 ? 0 : 1][kAsaSingle], data, 0, in_slice);
             return true;
         }
-        if (!KnownControl(data, size)) return false;
-        WriteAsaLine(data[0], data + 1, size - 1, in_slice);
+        const AsaPrefix* prefix = PrefixOf(data, size);
+        if (prefix == nullptr) return false;
+        WriteAsaLine(*prefix, data + 1, size - 1, in_slice);
         return true;
     }
 
-    // Writes what the control byte asks for before the line (the line end
-    // of the line before, blank lines, a form feed, or a carriage return to
-    // overprint), then the line's data.
-    void WriteAsaLine(unsigned char control, const unsigned char* data, std::size_t size, bool in_slice) {
-        const bool first = record_ == 1;
-        std::size_t line_ends = first ? 0 : 1;
+    // The prefix of the known `control` before the first line (`first`),
+    // or before any other: the line end of the line before, blank lines, a
+    // form feed, or a carriage return to overprint.
+    AsaPrefix MakeAsaPrefix(unsigned char control, bool first) const {
+        AsaPrefix prefix;
+        prefix.known = true;
+        prefix.line_ends = first ? 0 : 1;
         unsigned char then = 0;  // after the line ends: a form feed or a carriage return
         switch (control) {
-            case kAsaDouble: line_ends += 1; break;
-            case kAsaTriple: line_ends += 2; break;
+            case kAsaDouble: prefix.line_ends += 1; break;
+            case kAsaTriple: prefix.line_ends += 2; break;
             case kAsaNewPage: then = kEbcdicFormFeed; break;
             case kAsaOverprint:
                 if (!first) {
-                    line_ends = 0;
+                    prefix.line_ends = 0;
                     then = kEbcdicCarriageReturn;
                 }
                 break;
             default: break;
         }
-        lines_ += line_ends;
-        unsigned char before[8] = {};
-        std::size_t used = 0;
-        for (std::size_t i = 0; i < line_ends; ++i) {
-            before[used++] = line_end_[0];
-            if (line_end_size_ == 2) before[used++] = line_end_[1];
+        for (int i = 0; i < prefix.line_ends; ++i) {
+            std::memcpy(prefix.bytes + prefix.size, line_end_, line_end_size_);
+            prefix.size = static_cast<std::uint8_t>(prefix.size + line_end_size_);
         }
-        if (then != 0) before[used++] = then;
-        if (const std::span<unsigned char> space = out_.Space(); space.size() >= sizeof before + size + kCopyStep) {
-            std::memcpy(space.data(), before, sizeof before);
-            CopyData(space.data() + used, data, size, in_slice);
-            out_.Advance(used + size);
+        if (then != 0) prefix.bytes[prefix.size++] = then;
+        return prefix;
+    }
+
+    // Writes `prefix`, then the line's data.
+    void WriteAsaLine(const AsaPrefix& prefix, const unsigned char* data, std::size_t size, bool in_slice) {
+        lines_ += prefix.line_ends;
+        if (const std::span<unsigned char> space = out_.Space();
+            space.size() >= sizeof prefix.bytes + size + kCopyStep) {
+            std::memcpy(space.data(), prefix.bytes, sizeof prefix.bytes);
+            CopyData(space.data() + prefix.size, data, size, in_slice);
+            out_.Advance(prefix.size + size);
         } else {
-            out_.Copy(before, used);
+            out_.Copy(prefix.bytes, prefix.size);
             out_.Copy(data, size);
         }
     }
@@ -582,6 +603,9 @@ private:
     OutputCursor out_;
     unsigned char line_end_[2] = {};  // in EBCDIC, as the output is built
     std::size_t line_end_size_ = 1;
+    // --asa: for each byte, its prefix before the first line, and before
+    // the others.
+    AsaPrefix asa_prefixes_[2][256];
 
     Unit unit_ = Unit::Rdw;
     std::size_t need_ = 0;           // bytes of the unit expected
