@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -12,17 +13,38 @@
 
 namespace {
 
+// Each variant as the framers call it, the bytes spread over a step first:
+// searching for one byte, and for the first of two.
 struct Variant {
     const char* name;
     std::size_t (*copy)(unsigned char byte, const unsigned char* from, unsigned char* to, std::size_t count);
+    std::size_t (*copy_either)(unsigned char byte, unsigned char other, const unsigned char* from, unsigned char* to,
+                               std::size_t count);
     std::size_t step;
 };
 
+#if defined(__SSE2__)
+std::size_t Sse2(unsigned char byte, const unsigned char* from, unsigned char* to, std::size_t count) {
+    return CopyUpToSse2(from, to, count, SpreadSse2(byte));
+}
+std::size_t Sse2Either(unsigned char byte, unsigned char other, const unsigned char* from, unsigned char* to,
+                       std::size_t count) {
+    return CopyUpToSse2(from, to, count, SpreadSse2(byte), SpreadSse2(other));
+}
+#endif
+std::size_t Words(unsigned char byte, const unsigned char* from, unsigned char* to, std::size_t count) {
+    return CopyUpToWords(from, to, count, SpreadWords(byte));
+}
+std::size_t WordsEither(unsigned char byte, unsigned char other, const unsigned char* from, unsigned char* to,
+                        std::size_t count) {
+    return CopyUpToWords(from, to, count, SpreadWords(byte), SpreadWords(other));
+}
+
 const Variant kVariants[] = {
 #if defined(__SSE2__)
-    {"Sse2", CopyUpToSse2, 16},
+    {"Sse2", Sse2, Sse2Either, 16},
 #endif
-    {"Words", CopyUpToWords, 8},
+    {"Words", Words, WordsEither, 8},
 };
 
 // Bytes around the one searched for that a faulty word trick mistakes for
@@ -37,12 +59,12 @@ std::vector<unsigned char> NearMisses(unsigned char byte) {
     return misses;
 }
 
-// What CopyUpTo must return: the first `byte` when a whole step before
-// `count` holds it, else `count`.
-std::size_t Expected(const std::vector<unsigned char>& from, unsigned char byte, std::size_t count,
-                     std::size_t step) {
-    const auto first =
-        static_cast<std::size_t>(std::find(from.begin(), from.begin() + count, byte) - from.begin());
+// What CopyUpTo must return: the first of the bytes `wanted` when a whole
+// step before `count` holds it, else `count`.
+std::size_t Expected(const std::vector<unsigned char>& from, std::initializer_list<unsigned char> wanted,
+                     std::size_t count, std::size_t step) {
+    const auto first = static_cast<std::size_t>(
+        std::find_first_of(from.begin(), from.begin() + count, wanted.begin(), wanted.end()) - from.begin());
     return first < count && (first / step + 1) * step <= count ? first : count;
 }
 
@@ -62,7 +84,7 @@ TEST(CopyUpTo, FindsTheFirstByteInAWholeStepAndCopiesUpToIt) {
                     if (at + 3 < count) from[at + 3] = byte;
                     std::vector<unsigned char> to(count + kGuard, kUntouched);
                     const std::size_t found = variant.copy(byte, from.data(), to.data(), count);
-                    ASSERT_EQ(found, Expected(from, byte, count, variant.step))
+                    ASSERT_EQ(found, Expected(from, {byte}, count, variant.step))
                         << variant.name << ": byte " << int{byte} << ", count " << count << ", at " << at;
                     if (found < count) {
                         EXPECT_TRUE(std::equal(from.begin(), from.begin() + found + 1, to.begin()))
@@ -87,7 +109,7 @@ TEST(CopyUpTo, VariantsAgree) {
     for (std::size_t start = 0; start < 64; ++start) {
         for (std::size_t count = 0; start + count <= 512; ++count) {
             const unsigned char* from = text.data() + start;
-            const std::size_t words = CopyUpToWords(0x25, from, to.data(), count);
+            const std::size_t words = Words(0x25, from, to.data(), count);
             for (const Variant& variant : kVariants) {
                 const std::size_t found = variant.copy(0x25, from, to.data(), count);
                 if (words < count / variant.step * variant.step) {
@@ -95,6 +117,33 @@ TEST(CopyUpTo, VariantsAgree) {
                 } else {
                     ASSERT_TRUE(found == count || found == words)
                         << variant.name << " at " << start << ", count " << count;
+                }
+            }
+        }
+    }
+}
+
+// With two bytes wanted (LF and CR, as --asa searches), the first of
+// either, and the bytes up to it copied: text with both at random, at
+// every count and offset.
+TEST(CopyUpTo, StopsAtTheFirstOfTwoBytes) {
+    std::mt19937 random(13);
+    std::vector<unsigned char> text(1024);
+    for (unsigned char& b : text) {
+        const auto pick = random() % 16;
+        b = pick == 0 ? 0x25 : pick == 1 ? 0x0D : static_cast<unsigned char>(random());
+    }
+    std::vector<unsigned char> to(text.size());
+    for (const Variant& variant : kVariants) {
+        for (std::size_t start = 0; start < 32; ++start) {
+            for (std::size_t count = 0; start + count <= 160; ++count) {
+                const std::vector<unsigned char> from(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
+                const std::size_t found = variant.copy_either(0x25, 0x0D, from.data(), to.data(), count);
+                ASSERT_EQ(found, Expected(from, {0x25, 0x0D}, count, variant.step))
+                    << variant.name << " at " << start << ", count " << count;
+                if (found < count) {
+                    ASSERT_TRUE(std::equal(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(found) + 1, to.begin()))
+                        << variant.name << ": the bytes up to the one found differ";
                 }
             }
         }

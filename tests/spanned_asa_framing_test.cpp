@@ -153,4 +153,31 @@ TEST(AsaControl, EveryFormatAndLineEnd) {
     for (const Case& c : cases) ExpectOutcome(c);
 }
 
+// Lines to records with --asa, where whole slices take the lines one after
+// another and cut slices take them one by one: blank lines before a new page
+// or beyond two, form feeds, and carriage returns inside a line and before
+// its LF come out the same. A long last line leaves a whole step after
+// each of the others, as the one-pass copy needs to take a line.
+TEST(AsaControl, LinesToRecordsWholeAndCut) {
+    const std::string tail = "0123456789abcdefghijklmnopqrstuv";
+    const RecordSettings variable = Settings(RecordFormat::Variable, true);
+    const auto record = [](std::string_view ascii) { return Word(ascii.size() + 4) + Ebcdic(ascii); };
+    const auto fixed = [](std::string ascii) { return Ebcdic(ascii.append(40 - ascii.size(), ' ')); };
+    const Case cases[] = {
+        {"blank lines before a new page are records of their own", Direction::ToEbcdic, variable,
+         "A\n\n\fB\n\fC\n" + tail + "\n", record(" A") + record(" ") + record("1B") + record("1C") + record(" " + tail)},
+        {"three blank lines: two fold, one is a record", Direction::ToEbcdic, variable,
+         "A\n\n\n\nB\n\nC\n" + tail + "\n",
+         record(" A") + record(" ") + record("-B") + record("0C") + record(" " + tail)},
+        {"CR LF line ends", Direction::ToEbcdic, variable, "A\r\n\r\nB\r\n\f\r\n" + tail + "\r\n",
+         record(" A") + record("0B") + record("1") + record(" " + tail)},
+        {"a CR inside a line overprints", Direction::ToEbcdic, variable, "A\rB\r\nC\r\rD\n" + tail + "\n",
+         record(" A") + record("+B") + record(" C") + record("+") + record("+D") + record(" " + tail)},
+        {"fixed records, blank lines and a new page", Direction::ToEbcdic, Settings(RecordFormat::Fixed, true, 40),
+         "A\n\nB\n\fC\n\n" + tail + "\n\n",
+         fixed(" A") + fixed("0B") + fixed("1C") + fixed("0" + tail) + fixed(" ")},
+    };
+    for (const Case& c : cases) ExpectOutcome(c);
+}
+
 }  // namespace

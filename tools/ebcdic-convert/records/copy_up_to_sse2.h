@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <emmintrin.h>
 
-inline std::size_t CopyUpToSse2(unsigned char byte, const unsigned char* from, unsigned char* to,
-                                std::size_t count) {
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+// A byte searched for, in each of a step's 16 lanes.
+inline __m128i SpreadSse2(unsigned char byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
+
+template <typename... Wanted>
+std::size_t CopyUpToSse2(const unsigned char* from, unsigned char* to, std::size_t count, Wanted... wanted) {
     for (std::size_t i = 0; i + 16 <= count; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
-        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) {
+        if (const int found = _mm_movemask_epi8((_mm_cmpeq_epi8(bytes, wanted) | ...))) {
             return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
         }
     }

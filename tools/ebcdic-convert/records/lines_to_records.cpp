@@ -41,43 +41,41 @@ public:
         if (failed()) return false;
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
-        // A local copy, which stores through the record bytes cannot alias,
-        // so that the search for it is set up once per slice, not per line.
+        // Local copies, which stores through the record bytes cannot alias,
+        // so that the search is set up once per slice, not per line.
         const unsigned char line_feed = settings_.line_feed;
-        if constexpr (kAsa) {
-            slice_end_ = end;
-            slice_cr_ = FindCr(at);
-        }
+        const CopyUpToByte spread_line_feed = SpreadForCopyUpTo(line_feed);
         while (at != end) {
-            const unsigned char* lf = nullptr;
-            if (carried_ == 0 && !(kAsa && line_started_)) lf = TakeShortLine(at, end, line_feed);
-            if (lf == nullptr) {
-                lf = static_cast<const unsigned char*>(
-                    std::memchr(at, line_feed, static_cast<std::size_t>(end - at)));
-                const auto size = static_cast<std::size_t>((lf != nullptr ? lf : end) - at);
-                if (lf != nullptr && carried_ == 0) {
-                    if (!EndLine(at, size, true)) return false;
-                } else {
-                    const unsigned char* from = at;
-                    std::size_t left = size;
-                    while (carried_ + left > line_.size()) {
-                        if constexpr (!kAsa) {
-                            return TooLong();
-                        } else {
-                            const std::size_t room = line_.size() - carried_;
-                            std::memcpy(line_.data() + carried_, from, room);
-                            carried_ += room;
-                            from += room;
-                            left -= room;
-                            if (!SpillAsaRecords()) return false;
-                        }
+            if (carried_ == 0 && !(kAsa && line_started_)) {
+                at = TakeShortLines(at, end, spread_line_feed);
+                line_offset_ = consumed_ + static_cast<std::uint64_t>(at - slice.data());
+                if (at == end) break;
+            }
+            const auto* lf =
+                static_cast<const unsigned char*>(std::memchr(at, line_feed, static_cast<std::size_t>(end - at)));
+            const auto size = static_cast<std::size_t>((lf != nullptr ? lf : end) - at);
+            if (lf != nullptr && carried_ == 0) {
+                if (!EndLine(at, size, true)) return false;
+            } else {
+                const unsigned char* from = at;
+                std::size_t left = size;
+                while (carried_ + left > line_.size()) {
+                    if constexpr (!kAsa) {
+                        return TooLong();
+                    } else {
+                        const std::size_t room = line_.size() - carried_;
+                        std::memcpy(line_.data() + carried_, from, room);
+                        carried_ += room;
+                        from += room;
+                        left -= room;
+                        if (!SpillAsaRecords()) return false;
                     }
-                    std::memcpy(line_.data() + carried_, from, left);
-                    carried_ += left;
-                    if (lf == nullptr) break;
-                    if (!EndLine(line_.data(), carried_, true)) return false;
-                    carried_ = 0;
                 }
+                std::memcpy(line_.data() + carried_, from, left);
+                carried_ += left;
+                if (lf == nullptr) break;
+                if (!EndLine(line_.data(), carried_, true)) return false;
+                carried_ = 0;
             }
             at = lf + 1;
             line_offset_ = consumed_ + static_cast<std::uint64_t>(at - slice.data());
@@ -101,56 +99,93 @@ public:
     Converted converted() const override { return {kAsa ? records_ : line_number_ - 1, line_number_ - 1}; }
 
 private:
-    // Converts the line at `at` when its LF (`line_feed`) is near enough to
-    // find with CopyUpTo, straight to where its data goes; returns its LF,
-    // or null to leave the line to EndLine.
-    // With --asa, only a line with text and no carriage return that follows
-    // at most two blank lines: the rest is EndLine's.
-    const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end,
-                                       unsigned char line_feed) {
+    // What TakeShortLines counts in registers while it runs and stores when
+    // it ends: as members, stores through the record bytes could alias
+    // them, and each line would load and store them again.
+    struct ShortLineCounts {
+        std::uint64_t line_number;
+        std::uint64_t records;
+        std::uint64_t blank_lines;
+    };
+
+    // Converts the lines from `at` on that TakeShortLine takes, one after
+    // the other; returns where the first it leaves starts, or `end`.
+    // Out of line, so that the compiler fits the registers to this loop
+    // alone: inlined in Feed, with --asa's other paths around it, the loop
+    // ran an eighth slower.
+    [[gnu::noinline]] const unsigned char* TakeShortLines(const unsigned char* at, const unsigned char* end,
+                                                          CopyUpToByte line_feed) {
+        // --asa: the line also stops at a carriage return, which overprints
+        // unless it ends the line.
+        const CopyUpToByte carriage_return = SpreadForCopyUpTo(kEbcdicCarriageReturn);
+        ShortLineCounts counts{line_number_, records_, blank_lines_};
+        while (at != end) {
+            const unsigned char* const lf = TakeShortLine(at, end, line_feed, carriage_return, counts);
+            if (lf == nullptr) break;
+            at = lf + 1;
+        }
+        line_number_ = counts.line_number;
+        records_ = counts.records;
+        blank_lines_ = counts.blank_lines;
+        return at;
+    }
+
+    // Converts the line at `at` when its LF (`line_feed`, spread for
+    // CopyUpTo) is near enough to find with CopyUpTo, straight to where its
+    // data goes; returns its LF, or null to leave the line to EndLine.
+    // With --asa, only a blank line, or a line with no carriage return
+    // (`carriage_return`, spread) before its line end that follows at most
+    // two blank lines, or starts a new page with its form feed and follows
+    // none: the rest is EndLine's.
+    [[gnu::always_inline]] const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end,
+                                                              CopyUpToByte line_feed, CopyUpToByte carriage_return,
+                                                              ShortLineCounts& counts) {
         constexpr std::size_t kControl = kAsa ? 1 : 0;
         const std::span<unsigned char> space = DataSpace();
         if (kAsa && space.size() <= kControl) return nullptr;
         const std::span<unsigned char> to = space.subspan(kControl);
-        const std::size_t count = std::min({window_, to.size(), static_cast<std::size_t>(end - at)});
-        const std::size_t lf = CopyUpTo(line_feed, at, to.data(), count);
-        if (lf == count) return nullptr;
-        std::size_t size = lf;
-        if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
+        const auto left = static_cast<std::size_t>(end - at);
+        const std::size_t count = std::min({window_, to.size(), left});
+        std::size_t size = 0;
+        std::size_t lf = 0;
+        if constexpr (kAsa) {
+            size = CopyUpTo(at, to.data(), count, line_feed, carriage_return);
+            if (size == count) return nullptr;
+            lf = size;
+            if (at[size] == kEbcdicCarriageReturn) {
+                if (size + 1 == left || at[size + 1] != settings_.line_feed) return nullptr;
+                lf = size + 1;
+            }
+        } else {
+            lf = CopyUpTo(at, to.data(), count, line_feed);
+            if (lf == count) return nullptr;
+            size = lf;
+            if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
+        }
         if (kAsa && size == 0) {
             // A blank line, which folds into the control of the line after it.
-            ++blank_lines_;
-            ++line_number_;
+            ++counts.blank_lines;
+            ++counts.line_number;
             return at + lf;
         }
         if (size + kControl > max_data_ || !Fits(size + kControl, space)) return nullptr;
         if constexpr (kAsa) {
-            // A local copy, read once: the store of the control byte may alias
-            // the member.
-            std::uint64_t blank_lines = blank_lines_;
-            if (blank_lines > 2 || at[0] == kEbcdicFormFeed || HoldsCr(at, size)) return nullptr;
-            space[0] = AsaLineControl(false, blank_lines);
-            blank_lines_ = blank_lines;
-            ++records_;
+            // A new page folds no blank lines: those before it are records
+            // of their own, which EndLine writes.
+            const bool new_page = at[0] == kEbcdicFormFeed;
+            if (counts.blank_lines > (new_page ? 0 : 2)) return nullptr;
+            space[0] = new_page ? kAsaNewPage : kAsaControlBytes[counts.blank_lines];
+            if (new_page) {
+                // The form feed was copied too; it is no part of the record.
+                --size;
+                std::memmove(to.data(), to.data() + 1, size);
+            }
+            counts.blank_lines = 0;
+            ++counts.records;
         }
         EndRecord(space.data(), size + kControl);
-        ++line_number_;
+        ++counts.line_number;
         return at + lf;
-    }
-
-    // --asa: the first EBCDIC CR in the slice from `from` on, or the
-    // slice's end.
-    const unsigned char* FindCr(const unsigned char* from) const {
-        const void* cr = std::memchr(from, kEbcdicCarriageReturn, static_cast<std::size_t>(slice_end_ - from));
-        return cr != nullptr ? static_cast<const unsigned char*>(cr) : slice_end_;
-    }
-
-    // Whether the `size` bytes at `at`, in the slice, hold EBCDIC CR. One
-    // scan serves all the lines up to the next CR, which is rare in reports.
-    bool HoldsCr(const unsigned char* at, std::size_t size) {
-        if (slice_cr_ >= at + size) return false;
-        if (slice_cr_ < at) slice_cr_ = FindCr(at);
-        return slice_cr_ < at + size;
     }
 
     // Writes the line of `size` bytes as a record; a CR before its LF
@@ -346,8 +381,6 @@ private:
     std::uint64_t records_ = 0;      // --asa: records written
     std::uint64_t blank_lines_ = 0;  // --asa: blank lines not yet written
     bool line_started_ = false;      // --asa: records of the line being read are written
-    const unsigned char* slice_end_ = nullptr;  // --asa: the end of the slice being fed
-    const unsigned char* slice_cr_ = nullptr;   // --asa: its next EBCDIC CR, or its end
     std::uint64_t line_offset_ = 0;  // where the line being read starts in the input
     std::uint64_t consumed_ = 0;     // input bytes before the current slice
 

@@ -28,6 +28,7 @@ public:
     bool Feed(std::span<unsigned char> slice) override {
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
+        const CopyUpToByte spread_line_feed = SpreadForCopyUpTo(line_feed_);
         while (at != end) {
             // A CR that ended the slice before: the line end if an LF
             // follows, else part of the line.
@@ -41,7 +42,7 @@ public:
                 Content(&kEbcdicCarriageReturn, 1);
             }
             if (!in_line_ && !asa_) {
-                if (const unsigned char* lf = TakeShortLine(at, end)) {
+                if (const unsigned char* lf = TakeShortLine(at, end, spread_line_feed)) {
                     at = lf + 1;
                     continue;
                 }
@@ -82,14 +83,15 @@ public:
 private:
     // A line that fits in the block being filled after an SDW, found and
     // copied there in one pass, as one whole segment; returns its LF, or
-    // null to leave the line to the rest of Feed.
-    const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end) {
+    // null to leave the line to the rest of Feed. `line_feed` is line_feed_
+    // spread for CopyUpTo.
+    const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end, CopyUpToByte line_feed) {
         const std::size_t start = std::max(block_used_, std::size_t{kDescriptorBytes});
         if (block_.size() - start <= kDescriptorBytes) return nullptr;
         unsigned char* const to = block_.data() + start + kDescriptorBytes;
         const std::size_t room = block_.size() - start - kDescriptorBytes;
         const std::size_t count = std::min(room, static_cast<std::size_t>(end - at));
-        const std::size_t lf = CopyUpTo(line_feed_, at, to, count);
+        const std::size_t lf = CopyUpTo(at, to, count, line_feed);
         if (lf == count) return nullptr;
         std::size_t size = lf;
         if (size > 0 && at[size - 1] == kEbcdicCarriageReturn) --size;
