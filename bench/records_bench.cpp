@@ -193,20 +193,22 @@ Bytes ControlledPattern() {
     return controlled;
 }
 
+// The controlled lines as print records, their control bytes as data.
+Bytes MadePrintRecords(RecordFormat format) {
+    return Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(format, false));
+}
+
 const Bytes& PrintRecords(RecordFormat format) {
-    static const Bytes fixed =
-        Repeated(Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(RecordFormat::Fixed, false)));
-    static const Bytes variable = Repeated(
-        Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(RecordFormat::Variable, false)));
+    static const Bytes fixed = Repeated(MadePrintRecords(RecordFormat::Fixed));
+    static const Bytes variable = Repeated(MadePrintRecords(RecordFormat::Variable));
     return format == RecordFormat::Fixed ? fixed : variable;
 }
 
 // What --asa makes of the print records: the report as text, in EBCDIC,
 // and in ASCII.
 const Bytes& ReportInEbcdic() {
-    static const Bytes report = Repeated(Framed(
-        Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(RecordFormat::Fixed, false)),
-        Direction::ToAscii, PrintSettings(RecordFormat::Fixed, true)));
+    static const Bytes report = Repeated(
+        Framed(MadePrintRecords(RecordFormat::Fixed), Direction::ToAscii, PrintSettings(RecordFormat::Fixed, true)));
     return report;
 }
 

@@ -142,7 +142,8 @@ TEST(CopyUpTo, StopsAtTheFirstOfTwoBytes) {
                 ASSERT_EQ(found, Expected(from, {0x25, 0x0D}, count, variant.step))
                     << variant.name << " at " << start << ", count " << count;
                 if (found < count) {
-                    ASSERT_TRUE(std::equal(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(found) + 1, to.begin()))
+                    const auto copied = from.begin() + static_cast<std::ptrdiff_t>(found) + 1;
+                    ASSERT_TRUE(std::equal(from.begin(), copied, to.begin()))
                         << variant.name << ": the bytes up to the one found differ";
                 }
             }

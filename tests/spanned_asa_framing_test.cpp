@@ -165,7 +165,8 @@ TEST(AsaControl, LinesToRecordsWholeAndCut) {
     const auto fixed = [](std::string ascii) { return Ebcdic(ascii.append(40 - ascii.size(), ' ')); };
     const Case cases[] = {
         {"blank lines before a new page are records of their own", Direction::ToEbcdic, variable,
-         "A\n\n\fB\n\fC\n" + tail + "\n", record(" A") + record(" ") + record("1B") + record("1C") + record(" " + tail)},
+         "A\n\n\fB\n\fC\n" + tail + "\n",
+         record(" A") + record(" ") + record("1B") + record("1C") + record(" " + tail)},
         {"three blank lines: two fold, one is a record", Direction::ToEbcdic, variable,
          "A\n\n\n\nB\n\nC\n" + tail + "\n",
          record(" A") + record(" ") + record("-B") + record("0C") + record(" " + tail)},

@@ -11,7 +11,8 @@ inline std::uint64_t SpreadWords(unsigned char byte) { return 0x0101010101010101
 
 // The high bit of each byte of `word` that equals the one spread in
 // `wanted`: zero bytes where they are equal; then the high bit of each byte
-// that is not zero, without carries between bytes; then the others' high bit.
+// that is not zero, without carries between bytes; then the high bit of
+// each byte found.
 inline std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t wanted) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
     const std::uint64_t x = word ^ wanted;
