@@ -85,7 +85,7 @@ StreamOutcome Stream(const Options& options, const TextEdge& edge, int input, in
         return TranslateStream(to_ebcdic ? edge.tables.to_ebcdic : edge.tables.from_ebcdic, input, output);
     }
     RecordSettings settings = *options.records;
-    settings.line_feed = edge.tables.to_ebcdic['\n'];
+    settings.line_feed = edge.tables.to_ebcdic[static_cast<unsigned char>('\n')];
     settings.lines_in_characters = edge.utf8_page != nullptr;
     return RecordStream(options.direction, settings, edge, input, output);
 }
