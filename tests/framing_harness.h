@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -74,6 +75,10 @@ struct Outcome {
 
 enum class Flushes { None, AfterEachSlice };
 
+// Whether a slice that holds no EBCDIC CR is fed as one (FeedWithoutCr),
+// as the converter's reader tells the framer with --asa.
+enum class CrHints { None, FromReader };
+
 // Converts `input`, fed in slices of the sizes `next_slice` gives in turn,
 // into buffers of `buffer_size` bytes, translated as the converter does:
 // each slice before it is fed (--to-ebcdic), each buffer after it comes
@@ -81,7 +86,7 @@ enum class Flushes { None, AfterEachSlice };
 // after each slice, as the converter does when its input waits.
 inline Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input,
                        std::size_t buffer_size, const std::function<std::size_t()>& next_slice,
-                       Flushes flushes = Flushes::None) {
+                       Flushes flushes = Flushes::None, CrHints hints = CrHints::None) {
     CollectingSink sink(buffer_size, direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
     const auto framer = MakeFramer(direction, settings, sink);
     // Slices are translated in place.
@@ -93,7 +98,10 @@ inline Outcome Convert(Direction direction, const RecordSettings& settings, std:
         if (direction == Direction::ToEbcdic) {
             TranslateBytes(AsciiToEbcdicTable, bytes + at, bytes + at, static_cast<std::int32_t>(size));
         }
-        fed = framer->Feed({bytes + at, size}) && fed;
+        const std::span<unsigned char> slice(bytes + at, size);
+        const bool cr_free =
+            hints == CrHints::FromReader && std::memchr(slice.data(), kEbcdicCarriageReturn, size) == nullptr;
+        fed = (cr_free ? framer->FeedWithoutCr(slice) : framer->Feed(slice)) && fed;
         at += size;
         if (flushes == Flushes::AfterEachSlice) {
             sink.Flushing(true);

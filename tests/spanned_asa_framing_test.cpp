@@ -48,21 +48,25 @@ struct Case {
     bool fails = false;
 };
 
-// Every slicing and buffer size gives the same outcome: `expected`.
+// Every slicing and buffer size gives the same outcome, `expected`, with
+// the slices that hold no CR fed as such and not.
 void ExpectOutcome(const Case& c) {
     for (const std::vector<std::size_t>& slices : {std::vector<std::size_t>{SIZE_MAX}, {1}, {3, 1, 17}}) {
         for (const std::size_t buffer : {std::size_t{1}, std::size_t{5}, std::size_t{128 * 1024}}) {
-            std::size_t k = 0;
-            const Outcome outcome = Convert(c.direction, c.settings, c.input, buffer,
-                                            [&] { return slices[k++ % slices.size()]; });
-            const std::string where = std::string(c.name) + ", slices of " + std::to_string(slices.front()) +
-                                      ", buffers of " + std::to_string(buffer);
-            EXPECT_EQ(outcome.breach, "") << where;
-            if (c.fails) {
-                EXPECT_EQ(outcome.error, c.expected) << where;
-            } else {
-                EXPECT_EQ(outcome.error, "") << where;
-                EXPECT_EQ(outcome.output, c.expected) << where;
+            for (const CrHints hints : {CrHints::None, CrHints::FromReader}) {
+                std::size_t k = 0;
+                const Outcome outcome = Convert(c.direction, c.settings, c.input, buffer,
+                                                [&] { return slices[k++ % slices.size()]; }, Flushes::None, hints);
+                const std::string where = std::string(c.name) + ", slices of " + std::to_string(slices.front()) +
+                                          ", buffers of " + std::to_string(buffer) +
+                                          (hints == CrHints::FromReader ? ", CR-free slices told" : "");
+                EXPECT_EQ(outcome.breach, "") << where;
+                if (c.fails) {
+                    EXPECT_EQ(outcome.error, c.expected) << where;
+                } else {
+                    EXPECT_EQ(outcome.error, "") << where;
+                    EXPECT_EQ(outcome.output, c.expected) << where;
+                }
             }
         }
     }

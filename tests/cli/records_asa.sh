@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --asa: every control byte both ways with fixed and variable records, a
-# report of 133-byte FBA records, and the control bytes refused.
+# report of 133-byte FBA records, overprints in a file of some chunks, and
+# the control bytes refused.
 # usage: records_asa.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
 script_dir=$(cd "$(dirname "$0")" && pwd)
 . "$script_dir/init.sh"
@@ -61,6 +62,22 @@ cmp -s report.fba fx/report.fba || fail_ "report: the records differ"
 # Without --asa the control bytes stay in the lines.
 convert --to-ascii --records fixed:133 fx/report.fba | head -1 | grep -qx '1REPORT PAGE 1' ||
     fail_ "report: without --asa the first line is not '1REPORT PAGE 1'"
+
+# Overprints far into a file of some chunks: the reader tells the framer
+# which chunks hold no CR, each on its own.
+python3 - <<'MAKE' || framework_failure_ "the long report could not be made"
+lines, records = [], b""
+for i in range(40000):
+    pieces = ["LINE%05d" % i] + (["OVER%d" % i] if i in (20000, 29999, 39999) else [])
+    lines.append("\r".join(pieces))
+    for n, piece in enumerate(pieces):
+        data = ("+" if n else " ").encode("cp037") + piece.encode("cp037")
+        records += (len(data) + 4).to_bytes(2, "big") + b"\0\0" + data
+open("long.txt", "w", newline="").write("\n".join(lines) + "\n")
+open("long.vba", "wb").write(records)
+MAKE
+convert --to-ebcdic --records variable --asa long.txt -o long-got.vba || fail_ "long report: --to-ebcdic failed"
+cmp -s long-got.vba long.vba || fail_ "long report: the records differ"
 
 # A byte that is no control, and a record with no byte at all: exit 1,
 # the record and the byte named, OUTPUT as it was.

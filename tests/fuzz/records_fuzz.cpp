@@ -1,12 +1,13 @@
 // Records to lines and lines to records on any input: the outcome (the
 // output, or the error) does not depend on how the input is sliced, into
-// what size of buffers it goes, or whether the framer is flushed between
-// slices; and what converts
+// what size of buffers it goes, whether the framer is flushed between
+// slices, or whether it is told which slices hold no CR; and what converts
 // without error comes back the same the other way.
 //
 // The first four bytes choose the conversion: byte 0 its direction (bit 0),
-// format (bits 1 and 2), line end (bit 3), --keep-padding (bit 4) and --asa
-// (bit 5); bytes 1 and 2 the record length N or block size B; byte 3 the
+// format (bits 1 and 2), line end (bit 3), --keep-padding (bit 4), --asa
+// (bit 5) and whether slices with no CR are fed as such (bit 6); bytes 1
+// and 2 the record length N or block size B; byte 3 the
 // slicing. The rest is the input. ASA control changes blank lines and
 // carriage returns on the way back, so with --asa only the slicing is
 // checked.
@@ -78,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome whole = ConvertWhole(direction, settings, input);
     // Slices of 1 to 200 bytes and now and then of some KiB, into small
-    // buffers, flushed after each slice for half the inputs.
+    // buffers, flushed after each slice for half the inputs, and for half
+    // fed as holding no CR where they hold none.
     const Flushes flushes = (slicing & 0x80) != 0 ? Flushes::AfterEachSlice : Flushes::None;
+    const CrHints hints = (flags & 64) != 0 ? CrHints::FromReader : CrHints::None;
     const Outcome sliced = KeptToTheRules(Convert(
         direction, settings, input, 1 + slicing % 61,
         [&] {
@@ -87,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint32_t x = slicing >> 8;
             return static_cast<std::size_t>(x % 16 == 0 ? 1 + x % 8192 : 1 + x % 200);
         },
-        flushes));
+        flushes, hints));
     Check(sliced == whole, "the outcome depends on the slicing");
     if (!whole.error.empty() || settings.asa) return 0;
 

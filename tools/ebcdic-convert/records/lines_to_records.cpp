@@ -32,12 +32,32 @@ public:
         }
     }
 
+    bool Feed(std::span<unsigned char> slice) override { return FeedSlice(slice, false); }
+
+    bool FeedWithoutCr(std::span<unsigned char> slice) override { return FeedSlice(slice, true); }
+
+    bool Finish() override {
+        if (!failed() && (carried_ > 0 || line_started_)) EndLine(line_.data(), carried_, false);
+        // Blank lines at the end have no line after them to fold into.
+        for (; !failed() && blank_lines_ > 0; --blank_lines_) WriteRecord(kAsaSingle, nullptr, 0);
+        if (!failed()) WriteBlock();
+        out_.Close();
+        return !failed();
+    }
+
+    // Without --asa each line is a record.
+    void Flush() override { out_.Close(); }
+
+    Converted converted() const override { return {kAsa ? records_ : line_number_ - 1, line_number_ - 1}; }
+
+private:
     // Copies each line that the slice holds whole straight from it into its
     // record. A line that the slice cuts is gathered in line_, which can
     // hold the longest line allowed and its CR; with --asa, a line longer
     // than that writes the records before its last carriage return so far
     // (SpillAsaRecords), as they would be written from a whole slice.
-    bool Feed(std::span<unsigned char> slice) override {
+    // `cr_free`: the caller knows that the slice holds no CR.
+    bool FeedSlice(std::span<unsigned char> slice, bool cr_free) {
         if (failed()) return false;
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
@@ -47,7 +67,8 @@ public:
         const CopyUpToByte spread_line_feed = SpreadForCopyUpTo(line_feed);
         while (at != end) {
             if (carried_ == 0 && !(kAsa && line_started_)) {
-                at = TakeShortLines(at, end, spread_line_feed);
+                at = kAsa && !cr_free ? TakeShortLines<true>(at, end, spread_line_feed)
+                                      : TakeShortLines<false>(at, end, spread_line_feed);
                 line_offset_ = consumed_ + static_cast<std::uint64_t>(at - slice.data());
                 if (at == end) break;
             }
@@ -84,21 +105,6 @@ public:
         return true;
     }
 
-    bool Finish() override {
-        if (!failed() && (carried_ > 0 || line_started_)) EndLine(line_.data(), carried_, false);
-        // Blank lines at the end have no line after them to fold into.
-        for (; !failed() && blank_lines_ > 0; --blank_lines_) WriteRecord(kAsaSingle, nullptr, 0);
-        if (!failed()) WriteBlock();
-        out_.Close();
-        return !failed();
-    }
-
-    // Without --asa each line is a record.
-    void Flush() override { out_.Close(); }
-
-    Converted converted() const override { return {kAsa ? records_ : line_number_ - 1, line_number_ - 1}; }
-
-private:
     // What TakeShortLines counts in registers while it runs and stores when
     // it ends: as members, stores through the record bytes could alias
     // them, and each line would load and store them again.
@@ -110,17 +116,19 @@ private:
 
     // Converts the lines from `at` on that TakeShortLine takes, one after
     // the other; returns where the first it leaves starts, or `end`.
-    // Out of line, so that the compiler fits the registers to this loop
+    // kFindCr: --asa, and the slice may hold a CR. Out of line, so that the compiler fits the registers to this loop
     // alone: inlined in Feed, with --asa's other paths around it, the loop
     // ran an eighth slower.
+    template <bool kFindCr>
     [[gnu::noinline]] const unsigned char* TakeShortLines(const unsigned char* at, const unsigned char* end,
                                                           CopyUpToByte line_feed) {
         // --asa: the line also stops at a carriage return, which overprints
-        // unless it ends the line.
+        // unless it ends the line; a slice known to hold none takes one
+        // compare less for each step of the copy.
         const CopyUpToByte carriage_return = SpreadForCopyUpTo(kEbcdicCarriageReturn);
         ShortLineCounts counts{line_number_, records_, blank_lines_};
         while (at != end) {
-            const unsigned char* const lf = TakeShortLine(at, end, line_feed, carriage_return, counts);
+            const unsigned char* const lf = TakeShortLine<kFindCr>(at, end, line_feed, carriage_return, counts);
             if (lf == nullptr) break;
             at = lf + 1;
         }
@@ -137,6 +145,7 @@ private:
     // (`carriage_return`, spread) before its line end that follows at most
     // two blank lines, or starts a new page with its form feed and follows
     // none: the rest is EndLine's.
+    template <bool kFindCr>
     [[gnu::always_inline]] const unsigned char* TakeShortLine(const unsigned char* at, const unsigned char* end,
                                                               CopyUpToByte line_feed, CopyUpToByte carriage_return,
                                                               ShortLineCounts& counts) {
@@ -148,7 +157,11 @@ private:
         const std::size_t count = std::min({window_, to.size(), left});
         std::size_t size = 0;
         std::size_t lf = 0;
-        if constexpr (kAsa) {
+        if constexpr (kAsa && !kFindCr) {
+            size = CopyUpTo(at, to.data(), count, line_feed);
+            if (size == count) return nullptr;
+            lf = size;
+        } else if constexpr (kAsa) {
             size = CopyUpTo(at, to.data(), count, line_feed, carriage_return);
             if (size == count) return nullptr;
             lf = size;

@@ -63,6 +63,10 @@ public:
     // turns out malformed; error() then says why, and later slices are
     // ignored.
     virtual bool Feed(std::span<unsigned char> slice) = 0;
+    // Feed for a slice that the caller knows holds no EBCDIC CR (0x0D), as
+    // a pipeline's reader can find out in its own thread: lines to records
+    // with --asa then need not look for one.
+    virtual bool FeedWithoutCr(std::span<unsigned char> slice) { return Feed(slice); }
     // Ends the input: converts a last line without line end or writes the
     // pending block, or finds a record cut short, then gives back the last
     // buffer if one is lent. Call it once, also after a failed Feed. Returns

@@ -1,6 +1,7 @@
 #include "chunk_pipeline.h"
 
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "file_io.h"
@@ -34,7 +35,7 @@ void ChunkRing::Pass(std::size_t stage) {
     state_.changed.notify_all();
 }
 
-void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table) {
+void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int watched_byte) {
     for (;;) {
         Chunk* chunk = ring.Next(0);
         if (chunk == nullptr) return;
@@ -48,6 +49,9 @@ void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table) {
         if (table != nullptr) {
             TranslateBytes(*table, chunk->bytes, chunk->bytes, static_cast<std::int32_t>(chunk->size));
         }
+        chunk->lacks_watched_byte =
+            watched_byte != kNoWatchedByte &&
+            std::memchr(chunk->bytes, watched_byte, static_cast<std::size_t>(chunk->size)) == nullptr;
         const bool last = chunk->size == 0;
         ring.Pass(0);
         if (last) return;

@@ -24,6 +24,9 @@ struct Chunk {
     // twice the speed of a misaligned one.
     alignas(4096) unsigned char bytes[kChunkBytes];
     long size = 0;  // bytes held; 0 marks the end of the stream
+    // The reader was given a byte to watch for and found none: a framer
+    // told so can skip looking for it, on the thread that limits speed.
+    bool lacks_watched_byte = false;
 };
 
 enum class Failure {
@@ -77,8 +80,11 @@ private:
 };
 
 // Stage 0: reads `input` to its end into the ring's chunks, translating
-// each through `table` when one is given; ends with an empty chunk.
-void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table);
+// each through `table` when one is given, and when `watched_byte` is a
+// byte (0 to 255), noting which chunks lack it after translation; ends
+// with an empty chunk.
+inline constexpr int kNoWatchedByte = -1;
+void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int watched_byte = kNoWatchedByte);
 
 // The last stage: writes each chunk to `output`, translating it through
 // `table` first when one is given, up to the empty chunk.

@@ -51,7 +51,8 @@ void FrameChunks(Rings& stream, Framer& framer) {
             Chunk* chunk = stream.input.Next(kFramingStage);
             if (chunk == nullptr) return;
             if (chunk->size == 0) break;
-            const bool fed = framer.Feed({chunk->bytes, static_cast<std::size_t>(chunk->size)});
+            const std::span<unsigned char> slice(chunk->bytes, static_cast<std::size_t>(chunk->size));
+            const bool fed = chunk->lacks_watched_byte ? framer.FeedWithoutCr(slice) : framer.Feed(slice);
             // A short read: the input has nothing more for now.
             const bool waiting = chunk->size < static_cast<long>(kChunkBytes);
             stream.input.Pass(kFramingStage);
@@ -88,11 +89,14 @@ StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, 
     const auto stream = std::make_shared<Rings>();
     RingSink sink(stream->output);
     const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
+    // With --asa a CR in a line starts a record that overprints it: the
+    // reader looks for one in each chunk, so that the framer need not.
+    const int watched_byte = text_in && settings.asa ? kEbcdicCarriageReturn : kNoWatchedByte;
     return RunStages(
         stream->state,
-        [stream, input, edge, text_in] {
+        [stream, input, edge, text_in, watched_byte] {
             if (text_in) {
-                ReadTextChunks(stream->input, input, edge);
+                ReadTextChunks(stream->input, input, edge, watched_byte);
             } else {
                 ReadChunks(stream->input, input, nullptr);
             }

@@ -236,11 +236,11 @@ TextEdge EdgeFor(const Conversion& conversion) {
     return edge;
 }
 
-void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge) {
+void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, int watched_byte) {
     if (edge.utf8_page != nullptr) {
         ReadUtf8Chunks(ring, input, edge);
     } else {
-        ReadChunks(ring, input, &edge.tables.to_ebcdic);
+        ReadChunks(ring, input, &edge.tables.to_ebcdic, watched_byte);
     }
 }
 
