@@ -90,6 +90,10 @@ public:
         }
     }
 
+    // prefixes_ points into the object itself.
+    RecordsToLines(const RecordsToLines&) = delete;
+    RecordsToLines& operator=(const RecordsToLines&) = delete;
+
     // Takes each unit (a fixed record, a descriptor word or a record's data)
     // straight from the slice when the slice holds all of it, and gathers
     // it in carry_ when the slice ends inside it.
@@ -476,7 +480,7 @@ private:
             FailNoControl();
             return nullptr;
         }
-        const AsaPrefix& prefix = asa_prefixes_[record_ == 1 ? 0 : 1][data[0]];
+        const AsaPrefix& prefix = prefixes_[data[0]];
         if (!prefix.known) {
             FailUnknownControl(data[0]);
             return nullptr;
@@ -497,7 +501,7 @@ private:
     bool WriteAsaRecord(const unsigned char* data, std::size_t size, bool in_slice) {
         // A fixed record of spaces only has lost its control byte, a space.
         if (size == 0 && settings_.format == RecordFormat::Fixed) {
-            WriteAsaLine(asa_prefixes_[record_ == 1 ? 0 : 1][kAsaSingle], data, 0, in_slice);
+            WriteAsaLine(prefixes_[kAsaSingle], data, 0, in_slice);
             return true;
         }
         const AsaPrefix* prefix = PrefixOf(data, size);
@@ -537,6 +541,7 @@ private:
     // Writes `prefix`, then the line's data.
     void WriteAsaLine(const AsaPrefix& prefix, const unsigned char* data, std::size_t size, bool in_slice) {
         lines_ += prefix.line_ends;
+        prefixes_ = asa_prefixes_[1];
         if (const std::span<unsigned char> space = out_.Space();
             space.size() >= sizeof prefix.bytes + size + kCopyStep) {
             std::memcpy(space.data(), prefix.bytes, sizeof prefix.bytes);
@@ -606,6 +611,9 @@ private:
     // --asa: for each byte, its prefix before the first line, and before
     // the others.
     AsaPrefix asa_prefixes_[2][256];
+    // The row of asa_prefixes_ for the next record: kept, so that a record
+    // looks its prefix up with one load, not a test of record_ first.
+    const AsaPrefix* prefixes_ = asa_prefixes_[0];
 
     Unit unit_ = Unit::Rdw;
     std::size_t need_ = 0;           // bytes of the unit expected
