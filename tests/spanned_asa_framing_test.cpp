@@ -131,6 +131,13 @@ TEST(AsaControl, EveryFormatAndLineEnd) {
          "A\n\nB\rC\n"},
         {"spanned: the control in the first segment", Direction::ToAscii, Settings(RecordFormat::Spanned, true),
          Block(Segment(kWhole, " A") + Segment(kFirst, "0B")) + Block(Segment(kLast, "b")), "A\n\nBb\n"},
+        // The record after the first has its line end first, however the
+        // first was taken.
+        {"fixed: a first record of spaces only, then a double space", Direction::ToAscii,
+         Settings(RecordFormat::Fixed, true, 4), Ebcdic("    0A  "), "\n\nA\n"},
+        {"spanned: a first segment first, then a double space", Direction::ToAscii,
+         Settings(RecordFormat::Spanned, true),
+         Block(Segment(kFirst, " A") + Segment(kLast, "b")) + Block(Segment(kWhole, "0B")), "Ab\n\nB\n"},
         {"spanned: a first segment with no control", Direction::ToAscii, Settings(RecordFormat::Spanned, true),
          Block(Segment(kFirst, "") + Segment(kLast, "x")),
          "record 1 at byte 4: is empty, without the ASA control byte a record starts with", true},

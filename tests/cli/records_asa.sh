@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --asa: every control byte both ways with fixed and variable records, a
-# report of 133-byte FBA records, overprints in a file of some chunks, and
-# the control bytes refused.
+# report of 133-byte FBA records, overprints in a file of many chunks and
+# with code pages, and the control bytes refused.
 # usage: records_asa.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
 script_dir=$(cd "$(dirname "$0")" && pwd)
 . "$script_dir/init.sh"
@@ -63,12 +63,13 @@ cmp -s report.fba fx/report.fba || fail_ "report: the records differ"
 convert --to-ascii --records fixed:133 fx/report.fba | head -1 | grep -qx '1REPORT PAGE 1' ||
     fail_ "report: without --asa the first line is not '1REPORT PAGE 1'"
 
-# Overprints far into a file of some chunks: the reader tells the framer
-# which chunks hold no CR, each on its own.
+# Overprints far into a file of a dozen chunks: the reader tells the
+# framer which chunks hold no CR, each on its own, also in a chunk that
+# held none the last time round the reader's ring (the tenth).
 python3 - <<'MAKE' || framework_failure_ "the long report could not be made"
 lines, records = [], b""
-for i in range(40000):
-    pieces = ["LINE%05d" % i] + (["OVER%d" % i] if i in (20000, 29999, 39999) else [])
+for i in range(140000):
+    pieces = ["LINE%06d" % i] + (["OVER%d" % i] if i in (30000, 110000, 139999) else [])
     lines.append("\r".join(pieces))
     for n, piece in enumerate(pieces):
         data = ("+" if n else " ").encode("cp037") + piece.encode("cp037")
@@ -78,6 +79,22 @@ open("long.vba", "wb").write(records)
 MAKE
 convert --to-ebcdic --records variable --asa long.txt -o long-got.vba || fail_ "long report: --to-ebcdic failed"
 cmp -s long-got.vba long.vba || fail_ "long report: the records differ"
+
+# An overprint and a double space with a code page, from Latin-1 and from
+# UTF-8 (1141: 'é' is 0x51). After the first line, and before a long last
+# one that leaves a whole step of the copy after them, the lines are taken
+# in the one pass.
+tail=ABCDEFGHIJKLMNOPQRST tail_hex=C1.C2.C3.C4.C5.C6.C7.C8.C9.D1.D2.D3.D4.D5.D6.D7.D8.D9.E2.E3
+while IFS='|' read -r name options first first_hex; do
+    read -ra args <<<"$options"
+    printf "A\\n$first\\rB\\n\\nC\\n%s\\n" "$tail" >page.txt
+    convert --to-ebcdic "${args[@]}" --records variable --asa page.txt -o page.vba || fail_ "$name: --to-ebcdic failed"
+    records variable 40.C1 "40.$first_hex" 4E.C2 F0.C3 "40.$tail_hex" >want.vba
+    cmp -s page.vba want.vba || fail_ "$name: gave '$(od -An -tx1 page.vba)'"
+done <<'CASES'
+037, Latin-1|--code-page 037 --encoding latin-1|A|C1
+1141, UTF-8|--code-page 1141|\xc3\xa9|51
+CASES
 
 # A byte that is no control, and a record with no byte at all: exit 1,
 # the record and the byte named, OUTPUT as it was.
