@@ -116,9 +116,9 @@ private:
 
     // Converts the lines from `at` on that TakeShortLine takes, one after
     // the other; returns where the first it leaves starts, or `end`.
-    // kFindCr: --asa, and the slice may hold a CR. Out of line, so that the compiler fits the registers to this loop
-    // alone: inlined in Feed, with --asa's other paths around it, the loop
-    // ran an eighth slower.
+    // kFindCr: --asa, and the slice may hold a CR. Out of line, so that the
+    // compiler fits the registers to this loop alone: inlined in Feed, with
+    // --asa's other paths around it, the loop ran an eighth slower.
     template <bool kFindCr>
     [[gnu::noinline]] const unsigned char* TakeShortLines(const unsigned char* at, const unsigned char* end,
                                                           CopyUpToByte line_feed) {

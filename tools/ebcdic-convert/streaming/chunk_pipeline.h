@@ -79,11 +79,12 @@ private:
     Chunk chunks_[kChunks];
 };
 
+inline constexpr int kNoWatchedByte = -1;
+
 // Stage 0: reads `input` to its end into the ring's chunks, translating
 // each through `table` when one is given, and when `watched_byte` is a
 // byte (0 to 255), noting which chunks lack it after translation; ends
 // with an empty chunk.
-inline constexpr int kNoWatchedByte = -1;
 void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int watched_byte = kNoWatchedByte);
 
 // The last stage: writes each chunk to `output`, translating it through

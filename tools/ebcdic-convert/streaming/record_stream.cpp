@@ -90,8 +90,11 @@ StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, 
     RingSink sink(stream->output);
     const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
     // With --asa a CR in a line starts a record that overprints it: the
-    // reader looks for one in each chunk, so that the framer need not.
-    const int watched_byte = text_in && settings.asa ? kEbcdicCarriageReturn : kNoWatchedByte;
+    // reader looks for one in each chunk, so that the framer of fixed,
+    // variable and blocked records need not (spanned ones look themselves).
+    const int watched_byte = text_in && settings.asa && settings.format != RecordFormat::Spanned
+                                 ? kEbcdicCarriageReturn
+                                 : kNoWatchedByte;
     return RunStages(
         stream->state,
         [stream, input, edge, text_in, watched_byte] {
