@@ -115,10 +115,11 @@ void InChunks(const Bytes& input, Process process) {
 }
 
 // Feeds `input` to the framer, translating each chunk through `table` first
-// when given one. With `watch_cr` (lines to records with --asa) each chunk
-// that holds no CR is fed as such, as the converter's reader finds out,
-// there in a thread of its own.
-void Convert(Framer& framer, const Bytes& input, const TranslationTable* table, bool watch_cr = false) {
+// when given one. Each chunk that holds no CR is fed as such to a framer
+// that takes those faster, as the converter's reader finds out, there in a
+// thread of its own.
+void Convert(Framer& framer, const Bytes& input, const TranslationTable* table) {
+    const bool watch_cr = framer.TakesCrFreeSlices();
     InChunks(input, [&](std::span<unsigned char> chunk) {
         if (table != nullptr) {
             TranslateBytes(*table, chunk.data(), chunk.data(), static_cast<std::int32_t>(chunk.size()));
@@ -239,7 +240,7 @@ void Run(benchmark::State& state, const Bytes& records_or_lines, Direction direc
     for (auto _ : state) {
         DiscardingSink sink(to_lines ? table : nullptr);
         const auto framer = MakeFramer(direction, settings, sink);
-        Convert(*framer, input, to_lines ? nullptr : table, !to_lines && settings.asa);
+        Convert(*framer, input, to_lines ? nullptr : table);
         if (!framer->error().reason.empty()) state.SkipWithError(DescribeError(framer->error()).c_str());
         written = sink.written();
     }

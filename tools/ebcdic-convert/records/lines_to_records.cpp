@@ -36,6 +36,10 @@ public:
 
     bool FeedWithoutCr(std::span<unsigned char> slice) override { return FeedSlice(slice, true); }
 
+    // With --asa a slice known to hold no CR takes a copy loop that looks
+    // for LF alone.
+    bool TakesCrFreeSlices() const override { return kAsa; }
+
     bool Finish() override {
         if (!failed() && (carried_ > 0 || line_started_)) EndLine(line_.data(), carried_, false);
         // Blank lines at the end have no line after them to fold into.

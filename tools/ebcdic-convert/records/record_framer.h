@@ -67,6 +67,9 @@ public:
     // a pipeline's reader can find out in its own thread: lines to records
     // with --asa then need not look for one.
     virtual bool FeedWithoutCr(std::span<unsigned char> slice) { return Feed(slice); }
+    // Whether FeedWithoutCr is faster than Feed, so that finding out which
+    // slices hold no CR is worth a search.
+    virtual bool TakesCrFreeSlices() const { return false; }
     // Ends the input: converts a last line without line end or writes the
     // pending block, or finds a record cut short, then gives back the last
     // buffer if one is lent. Call it once, also after a failed Feed. Returns

@@ -89,12 +89,9 @@ StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, 
     const auto stream = std::make_shared<Rings>();
     RingSink sink(stream->output);
     const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
-    // With --asa a CR in a line starts a record that overprints it: the
-    // reader looks for one in each chunk, so that the framer of fixed,
-    // variable and blocked records need not (spanned ones look themselves).
-    const int watched_byte = text_in && settings.asa && settings.format != RecordFormat::Spanned
-                                 ? kEbcdicCarriageReturn
-                                 : kNoWatchedByte;
+    // A framer that takes slices known to hold no CR faster has the reader
+    // look for one in each chunk, off the framer's thread.
+    const int watched_byte = text_in && framer->TakesCrFreeSlices() ? kEbcdicCarriageReturn : kNoWatchedByte;
     return RunStages(
         stream->state,
         [stream, input, edge, text_in, watched_byte] {
