@@ -121,8 +121,8 @@ private:
     // Converts the lines from `at` on that TakeShortLine takes, one after
     // the other; returns where the first it leaves starts, or `end`.
     // kFindCr: --asa, and the slice may hold a CR. Out of line, so that the
-    // compiler fits the registers to this loop alone: inlined in Feed, with
-    // --asa's other paths around it, the loop ran an eighth slower.
+    // compiler fits the registers to this loop alone: inlined in FeedSlice,
+    // with --asa's other paths around it, the loop ran an eighth slower.
     template <bool kFindCr>
     [[gnu::noinline]] const unsigned char* TakeShortLines(const unsigned char* at, const unsigned char* end,
                                                           CopyUpToByte line_feed) {
@@ -191,13 +191,12 @@ private:
             // of their own, which EndLine writes.
             const bool new_page = at[0] == kEbcdicFormFeed;
             if (counts.blank_lines > (new_page ? 0 : 2)) return nullptr;
-            space[0] = new_page ? kAsaNewPage : kAsaControlBytes[counts.blank_lines];
+            space[0] = AsaLineControl(new_page, counts.blank_lines);
             if (new_page) {
                 // The form feed was copied too; it is no part of the record.
                 --size;
                 std::memmove(to.data(), to.data() + 1, size);
             }
-            counts.blank_lines = 0;
             ++counts.records;
         }
         EndRecord(space.data(), size + kControl);
@@ -207,7 +206,7 @@ private:
 
     // Writes the line of `size` bytes as a record; a CR before its LF
     // belongs to the line end.
-    // Out of line, so that the short lines' loop in Feed stays small.
+    // Out of line, so that FeedSlice stays small.
     [[gnu::noinline]] bool EndLine(const unsigned char* data, std::size_t size, bool before_lf) {
         if (before_lf && size > 0 && data[size - 1] == kEbcdicCarriageReturn) --size;
         if constexpr (kAsa) {

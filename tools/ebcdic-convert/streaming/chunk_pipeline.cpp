@@ -35,6 +35,12 @@ void ChunkRing::Pass(std::size_t stage) {
     state_.changed.notify_all();
 }
 
+void WatchForByte(Chunk& chunk, int watched_byte) {
+    chunk.lacks_watched_byte =
+        watched_byte != kNoWatchedByte &&
+        std::memchr(chunk.bytes, watched_byte, static_cast<std::size_t>(chunk.size)) == nullptr;
+}
+
 void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int watched_byte) {
     for (;;) {
         Chunk* chunk = ring.Next(0);
@@ -49,9 +55,7 @@ void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int w
         if (table != nullptr) {
             TranslateBytes(*table, chunk->bytes, chunk->bytes, static_cast<std::int32_t>(chunk->size));
         }
-        chunk->lacks_watched_byte =
-            watched_byte != kNoWatchedByte &&
-            std::memchr(chunk->bytes, watched_byte, static_cast<std::size_t>(chunk->size)) == nullptr;
+        WatchForByte(*chunk, watched_byte);
         const bool last = chunk->size == 0;
         ring.Pass(0);
         if (last) return;

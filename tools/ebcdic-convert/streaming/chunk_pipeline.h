@@ -81,6 +81,10 @@ private:
 
 inline constexpr int kNoWatchedByte = -1;
 
+// Sets Chunk::lacks_watched_byte for the chunk's bytes as they stand; a
+// stage-0 reader calls it last, before it passes the chunk.
+void WatchForByte(Chunk& chunk, int watched_byte);
+
 // Stage 0: reads `input` to its end into the ring's chunks, translating
 // each through `table` when one is given, and when `watched_byte` is a
 // byte (0 to 255), noting which chunks lack it after translation; ends

@@ -108,7 +108,7 @@ private:
 };
 
 // Stage 0 reading and decoding UTF-8, up to the empty chunk.
-void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge) {
+void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge, int watched_byte) {
     WholeCharacterReader reader(input);
     Utf8Decoder decoder(edge);
     for (;;) {
@@ -120,6 +120,7 @@ void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge) {
         } else if (!decoder.Decode(ring, *chunk)) {
             return;
         }
+        WatchForByte(*chunk, watched_byte);
         ring.Pass(0);
         if (last) return;
     }
@@ -238,7 +239,7 @@ TextEdge EdgeFor(const Conversion& conversion) {
 
 void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, int watched_byte) {
     if (edge.utf8_page != nullptr) {
-        ReadUtf8Chunks(ring, input, edge);
+        ReadUtf8Chunks(ring, input, edge, watched_byte);
     } else {
         ReadChunks(ring, input, &edge.tables.to_ebcdic, watched_byte);
     }

@@ -24,8 +24,8 @@ TextEdge EdgeFor(const Conversion& conversion);
 
 // Stage 0: reads `input` to its end into EBCDIC chunks. Invalid UTF-8 or a
 // character the page lacks stops the stream with Failure::MalformedInput,
-// "line L, column C, byte B: what", unless the edge substitutes. Bytes
-// (not UTF-8) are watched for `watched_byte` as ReadChunks does.
+// "line L, column C, byte B: what", unless the edge substitutes. The
+// chunks, in EBCDIC, are watched for `watched_byte` as ReadChunks does.
 void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, int watched_byte = kNoWatchedByte);
 
 // The last stage: writes each EBCDIC chunk to `output` as text.
