@@ -140,14 +140,15 @@ const Bytes& Lines() {
     return lines;
 }
 
+// `bytes` translated through `table`.
+Bytes Translated(Bytes bytes, const TranslationTable& table) {
+    TranslateBytes(table, bytes.data(), bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+}
+
 // The lines as the framer takes them, already translated.
 const Bytes& LinesInEbcdic() {
-    static const Bytes lines = [] {
-        Bytes translated = Lines();
-        TranslateBytes(AsciiToEbcdicTable, translated.data(), translated.data(),
-                       static_cast<std::int32_t>(translated.size()));
-        return translated;
-    }();
+    static const Bytes lines = Translated(Lines(), AsciiToEbcdicTable);
     return lines;
 }
 
@@ -159,13 +160,8 @@ Bytes Framed(const Bytes& input, Direction direction, const RecordSettings& sett
     return sink.kept();
 }
 
-Bytes PatternInEbcdic(Bytes pattern) {
-    TranslateBytes(AsciiToEbcdicTable, pattern.data(), pattern.data(), static_cast<std::int32_t>(pattern.size()));
-    return pattern;
-}
-
 Bytes MadeRecords(RecordFormat format) {
-    return Repeated(Framed(PatternInEbcdic(PatternLines()), Direction::ToEbcdic, Settings(format)));
+    return Repeated(Framed(Translated(PatternLines(), AsciiToEbcdicTable), Direction::ToEbcdic, Settings(format)));
 }
 
 const Bytes& Records(RecordFormat format) {
@@ -202,7 +198,7 @@ Bytes ControlledPattern() {
 
 // The controlled lines as print records, their control bytes as data.
 Bytes MadePrintRecords(RecordFormat format) {
-    return Framed(PatternInEbcdic(ControlledPattern()), Direction::ToEbcdic, PrintSettings(format, false));
+    return Framed(Translated(ControlledPattern(), AsciiToEbcdicTable), Direction::ToEbcdic, PrintSettings(format, false));
 }
 
 const Bytes& PrintRecords(RecordFormat format) {
@@ -220,11 +216,7 @@ const Bytes& ReportInEbcdic() {
 }
 
 const Bytes& Report() {
-    static const Bytes report = [] {
-        Bytes text = ReportInEbcdic();
-        TranslateBytes(EbcdicToAsciiTable, text.data(), text.data(), static_cast<std::int32_t>(text.size()));
-        return text;
-    }();
+    static const Bytes report = Translated(ReportInEbcdic(), EbcdicToAsciiTable);
     return report;
 }
 
