@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "chunk_pipeline.h"
+#include "chunk_ring.h"
 #include "record_framer.h"
 #include "translate.h"
 
