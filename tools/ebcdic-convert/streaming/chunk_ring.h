@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // Small enough to stay in the second-level cache while it is translated
 // and written: larger chunks measured slower.
@@ -36,12 +37,14 @@ struct StreamOutcome {
     std::string error;         // the system's reason, or what is malformed
 };
 
-// What the rings of one stream share.
+// What the rings of one stream share: one lock, and the first failure.
 struct StopState {
     std::mutex mutex;
-    std::condition_variable changed;
     bool stopped = false;
     StreamOutcome outcome;
+    // Each ring's own condition variable, which Stop wakes too; the rings
+    // add theirs as they are made, before any stage runs.
+    std::vector<std::condition_variable*> rings;
 };
 
 // Records the first failure and wakes every stage, which then stops.
@@ -52,13 +55,15 @@ class ChunkRing {
 public:
     static constexpr std::size_t kMostStages = 3;
 
-    ChunkRing(StopState& state, std::size_t stages) : state_(state), stages_(stages) {}
+    ChunkRing(StopState& state, std::size_t stages);
     ChunkRing(const ChunkRing&) = delete;
     ChunkRing& operator=(const ChunkRing&) = delete;
 
     // Waits until the next chunk for `stage` has passed the stage before
-    // (the first stage: until the last stage has freed one) and gives it,
-    // for the caller to work on outside the lock; nullptr once stopped.
+    // and gives it, for the caller to work on outside the lock; nullptr
+    // once stopped. The first stage waits until the last has freed a
+    // chunk, and when it finds the ring full, until half of it is free:
+    // it is woken once for half a ring, not for every chunk.
     Chunk* Next(std::size_t stage);
     // Counts the chunk that Next gave as past `stage`.
     void Pass(std::size_t stage);
@@ -67,7 +72,13 @@ public:
     StopState& state() const { return state_; }
 
 private:
+    // Chunks that the first stage has passed and the last has not.
+    std::size_t held() const { return passed_[0] - passed_[last_stage()]; }
+
     StopState& state_;
+    // Its stages wait on it, so that passing a chunk wakes no stage of
+    // another ring.
+    std::condition_variable changed_;
     const std::size_t stages_;
     std::size_t passed_[kMostStages] = {};  // how many chunks have passed each stage
     Chunk chunks_[kChunks];
