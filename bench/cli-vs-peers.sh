@@ -11,6 +11,8 @@
 # (VBS), and lines of 100 000 bytes, against blocked records and the byte
 # mode, and 133-byte print records (FBA) and variable ones (VBA) with and
 # without --asa; --baseline runs the blocked rows with an earlier build too.
+# The cost of --asa is also given as the median of each round's ratio,
+# which a noisy machine sways less than the best or the median time.
 # usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N]
 #                              [--only bytes|records|code-pages|print] [--baseline PROGRAM] [PROGRAM]
 # PROGRAM defaults to build/native/ebcdic-convert.
@@ -42,13 +44,20 @@ statistic() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk -v want="$2" '
     END { v = (want == "best") ? t[1] : (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2)
           printf "%.3f", v / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# The median over the rounds of NAME_A's time over NAME_B's in the same
+# round: a slow spell of the machine that hits one round cancels out.
+round_ratio() { awk -v a="${rounds[$1]}" -v b="${rounds[$2]}" 'BEGIN {
+    n = split(a, ta, " "); split(b, tb, " ")
+    for (i = 1; i <= n; i++) r[i] = (tb[i] > 0 ? ta[i] / tb[i] : 0)
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && r[j - 1] > r[j]; j--) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+    printf "%.2f", (n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2) }'; }
 
 # run_table ENTRY...: each entry is name|input file|command, run as
 # sh -c "COMMAND" <input >output. Rounds over all entries, so that a slow
 # spell of the machine hits each of them alike; then prints the table and
-# leaves best, median (seconds) and memory (peak KiB) by name, and the
-# entries that ran in `ran`.
-declare -A best median memory
+# leaves best, median (seconds), each round's milliseconds and memory (peak
+# KiB) by name, and the entries that ran in `ran`.
+declare -A best median rounds memory
 ran=()
 run_table() {
     local -A times=() peak=()
@@ -76,6 +85,7 @@ run_table() {
         ran+=("$entry")
         best[$name]=$(statistic "${times[$name]}" best)
         median[$name]=$(statistic "${times[$name]}" median)
+        rounds[$name]=${times[$name]}
         memory[$name]=${peak[$name]}
         awk -v n="$name" -v b="$(stat -c %s "$input")" -v s="${best[$name]}" -v md="${median[$name]}" \
             -v k="${peak[$name]}" 'BEGIN {
@@ -290,6 +300,11 @@ if [ -z "$only" ] || [ "$only" = print ]; then
              "lines to variable $(ratio "${of[lines to variable --asa]}" "${of[lines to variable]}")"
         unset -n of
     done
+    echo "by the median of each round's ratio: time with --asa over without:" \
+         "fixed:133 to lines $(round_ratio "fixed:133 --asa to lines" "fixed:133 to lines")," \
+         "variable to lines $(round_ratio "variable --asa to lines" "variable to lines")," \
+         "lines to fixed:133 $(round_ratio "lines to fixed:133 --asa" "lines to fixed:133")," \
+         "lines to variable $(round_ratio "lines to variable --asa" "lines to variable")"
     print_json=$(json_entries)
 fi
 
