@@ -29,8 +29,8 @@ void ChunkRing::Pass(std::size_t stage) {
     {
         const std::lock_guard lock(state_.mutex);
         ++passed_[stage];
-        // The last stage frees chunks for the first, which waits for half
-        // the ring.
+        // The first stage waits for the last only when it found the ring
+        // full, and then for half of it: wake it only then.
         if (stage == last_stage()) wake = held() == kChunks / 2;
     }
     if (wake) changed_.notify_all();

@@ -42,8 +42,9 @@ struct StopState {
     std::mutex mutex;
     bool stopped = false;
     StreamOutcome outcome;
-    // Each ring's own condition variable, which Stop wakes too; the rings
-    // add theirs as they are made, before any stage runs.
+    // Each ring's own condition variable, which Stop wakes too. The rings
+    // add theirs as they are made, before any stage runs, and live as long
+    // as the state: members of one object, after it.
     std::vector<std::condition_variable*> rings;
 };
 
