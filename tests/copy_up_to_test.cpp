@@ -25,19 +25,19 @@ struct Variant {
 
 #if defined(__SSE2__)
 std::size_t Sse2(unsigned char byte, const unsigned char* from, unsigned char* to, std::size_t count) {
-    return CopyUpToSse2(from, to, count, SpreadSse2(byte));
+    return copy_up_to_sse2::CopyUpTo(from, to, count, copy_up_to_sse2::Spread(byte));
 }
 std::size_t Sse2Either(unsigned char byte, unsigned char other, const unsigned char* from, unsigned char* to,
                        std::size_t count) {
-    return CopyUpToSse2(from, to, count, SpreadSse2(byte), SpreadSse2(other));
+    return copy_up_to_sse2::CopyUpTo(from, to, count, copy_up_to_sse2::Spread(byte), copy_up_to_sse2::Spread(other));
 }
 #endif
 std::size_t Words(unsigned char byte, const unsigned char* from, unsigned char* to, std::size_t count) {
-    return CopyUpToWords(from, to, count, SpreadWords(byte));
+    return copy_up_to_words::CopyUpTo(from, to, count, copy_up_to_words::Spread(byte));
 }
 std::size_t WordsEither(unsigned char byte, unsigned char other, const unsigned char* from, unsigned char* to,
                         std::size_t count) {
-    return CopyUpToWords(from, to, count, SpreadWords(byte), SpreadWords(other));
+    return copy_up_to_words::CopyUpTo(from, to, count, copy_up_to_words::Spread(byte), copy_up_to_words::Spread(other));
 }
 
 const Variant kVariants[] = {

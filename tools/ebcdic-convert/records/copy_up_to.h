@@ -1,13 +1,21 @@
 // CopyUpTo: finds a line's end and copies the line in one pass, as a line
 // of text is too short for separate memchr and memcpy calls to pay for
-// their start. With SSE2 it takes 16 bytes a step (CopyUpToSse2), else 8
-// (CopyUpToWords, which every target compiles, so that the tests can hold
-// one against the other).
+// their start. With SSE2 it takes 16 bytes a step (copy_up_to_sse2), else
+// 8 (copy_up_to_words, which every target compiles, so that the tests can
+// hold one against the other).
 #pragma once
 
 #include <cstddef>
 
 #include "copy_up_to_words.h"
+
+// The variant that the framers use.
+#if defined(__SSE2__)
+#include "copy_up_to_sse2.h"
+namespace copy_up_to_variant = copy_up_to_sse2;
+#else
+namespace copy_up_to_variant = copy_up_to_words;
+#endif
 
 // The most bytes one step takes.
 inline constexpr std::size_t kLongestCopyStep = 16;
@@ -24,20 +32,9 @@ inline constexpr std::size_t kLongestCopyStep = 16;
 // offset of that byte; returns `count` when no whole step before `count`
 // holds one. The bytes copied after the one found are of no use to the
 // caller, who writes over them.
-#if defined(__SSE2__)
-#include "copy_up_to_sse2.h"
-
-using CopyUpToByte = __m128i;
-inline CopyUpToByte SpreadForCopyUpTo(unsigned char byte) { return SpreadSse2(byte); }
+using CopyUpToByte = decltype(copy_up_to_variant::Spread(0));
+inline CopyUpToByte SpreadForCopyUpTo(unsigned char byte) { return copy_up_to_variant::Spread(byte); }
 template <typename... Wanted>
 std::size_t CopyUpTo(const unsigned char* from, unsigned char* to, std::size_t count, Wanted... wanted) {
-    return CopyUpToSse2(from, to, count, wanted...);
+    return copy_up_to_variant::CopyUpTo(from, to, count, wanted...);
 }
-#else
-using CopyUpToByte = std::uint64_t;
-inline CopyUpToByte SpreadForCopyUpTo(unsigned char byte) { return SpreadWords(byte); }
-template <typename... Wanted>
-std::size_t CopyUpTo(const unsigned char* from, unsigned char* to, std::size_t count, Wanted... wanted) {
-    return CopyUpToWords(from, to, count, wanted...);
-}
-#endif

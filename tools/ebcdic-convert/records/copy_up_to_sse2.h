@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <emmintrin.h>
 
+namespace copy_up_to_sse2 {
+
 // A byte searched for, in each of a step's 16 lanes.
-inline __m128i SpreadSse2(unsigned char byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
+inline __m128i Spread(unsigned char byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
 
 template <typename... Wanted>
-std::size_t CopyUpToSse2(const unsigned char* from, unsigned char* to, std::size_t count, Wanted... wanted) {
+std::size_t CopyUpTo(const unsigned char* from, unsigned char* to, std::size_t count, Wanted... wanted) {
     for (std::size_t i = 0; i + 16 <= count; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
@@ -19,3 +21,5 @@ std::size_t CopyUpToSse2(const unsigned char* from, unsigned char* to, std::size
     }
     return count;
 }
+
+}  // namespace copy_up_to_sse2

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+namespace copy_up_to_words {
+
 // A byte searched for, in each of a word's 8 bytes.
-inline std::uint64_t SpreadWords(unsigned char byte) { return 0x0101010101010101 * std::uint64_t{byte}; }
+inline std::uint64_t Spread(unsigned char byte) { return 0x0101010101010101 * std::uint64_t{byte}; }
 
 // The high bit of each byte of `word` that equals the one spread in
 // `wanted`: zero bytes where they are equal; then the high bit of each byte
@@ -20,7 +22,7 @@ inline std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t wanted) {
 }
 
 template <typename... Wanted>
-std::size_t CopyUpToWords(const unsigned char* from, unsigned char* to, std::size_t count, Wanted... wanted) {
+std::size_t CopyUpTo(const unsigned char* from, unsigned char* to, std::size_t count, Wanted... wanted) {
     for (std::size_t i = 0; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t)) {
         std::uint64_t word = 0;
         std::memcpy(&word, from + i, sizeof word);
@@ -33,3 +35,5 @@ std::size_t CopyUpToWords(const unsigned char* from, unsigned char* to, std::siz
     }
     return count;
 }
+
+}  // namespace copy_up_to_words
