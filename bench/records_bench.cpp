@@ -17,11 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "chunk_ring.h"
-#include "record_framer.h"
+#include "streaming/chunk_ring.h"
+#include "records/record_framer.h"
 #include "translate.h"
 
 namespace {
+
+// The table that the converter's reader (to records) or writer (to lines)
+// translates with, ebcdic.dll's in both directions.
+const TranslationTable& TableFor(Direction direction) {
+    return direction == Direction::ToEbcdic ? AsciiToEbcdicTable : EbcdicToAsciiTable;
+}
 
 constexpr std::size_t kRecords = 256 * 1024 * 1024 / 80;
 constexpr std::size_t kPatternRecords = 13107;  // about 1 MiB of records, repeated
@@ -115,20 +121,17 @@ void InChunks(const Bytes& input, Process process) {
 }
 
 // Feeds `input` to the framer, translating each chunk through `table` first
-// when given one. Each chunk that holds no CR is fed as such to a framer
-// that takes those faster, as the converter's reader finds out, there in a
+// when given one. Each chunk that holds no CR is fed as cr_free to a framer
+// that uses that, as the converter's reader finds out, there in a
 // thread of its own.
 void Convert(Framer& framer, const Bytes& input, const TranslationTable* table) {
-    const bool watch_cr = framer.TakesCrFreeSlices();
+    const bool mark_cr_free = framer.UsesCrFree();
     InChunks(input, [&](std::span<unsigned char> chunk) {
         if (table != nullptr) {
             TranslateBytes(*table, chunk.data(), chunk.data(), static_cast<std::int32_t>(chunk.size()));
         }
-        if (watch_cr && std::memchr(chunk.data(), kEbcdicCarriageReturn, chunk.size()) == nullptr) {
-            framer.FeedWithoutCr(chunk);
-        } else {
-            framer.Feed(chunk);
-        }
+        framer.Feed(chunk, mark_cr_free &&
+                               std::memchr(chunk.data(), kEbcdicCarriageReturn, chunk.size()) == nullptr);
     });
     framer.Finish();
 }

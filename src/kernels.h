@@ -1,8 +1,8 @@
 // The kernels behind TranslateBytes, TranslateTextStart,
-// CountBytesBeforeZero and CopyBytes, and the one list of each family from which the
-// kernel for this CPU is chosen. Tests, fuzzers and benchmarks walk the same
-// lists, so that they run every kernel this CPU can run. Not for other
-// callers: they call the three functions.
+// CountBytesBeforeZero and CopyBytes, and the one list of each family from
+// which the kernel for this CPU is chosen. Tests, fuzzers and benchmarks
+// walk the same lists, so that they run every kernel this CPU can run. Not
+// for other callers: they call those four functions.
 #pragma once
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "chunk_ring.h"
+#include "streaming/chunk_ring.h"
 
 namespace {
 

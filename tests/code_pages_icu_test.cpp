@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_tables.h"
-#include "code_pages.h"
-#include "utf8.h"
+#include "code_pages/byte_tables.h"
+#include "code_pages/code_pages.h"
+#include "code_pages/utf8.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "copy_up_to.h"
+#include "records/copy_up_to.h"
 
 namespace {
 

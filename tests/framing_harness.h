@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "record_framer.h"
+#include "records/record_framer.h"
 #include "translate.h"
 
 // Lends one buffer of a given size over and over, collects what comes back
@@ -75,9 +75,9 @@ struct Outcome {
 
 enum class Flushes { None, AfterEachSlice };
 
-// Whether a slice that holds no EBCDIC CR is fed as one (FeedWithoutCr),
-// as the converter's reader tells the framer with --asa.
-enum class CrHints { None, FromReader };
+// Whether a slice that holds no EBCDIC CR is fed as cr_free, as the
+// converter's reader marks it for a framer that uses that.
+enum class CrFree { Unmarked, Marked };
 
 // Converts `input`, fed in slices of the sizes `next_slice` gives in turn,
 // into buffers of `buffer_size` bytes, translated as the converter does:
@@ -86,7 +86,7 @@ enum class CrHints { None, FromReader };
 // after each slice, as the converter does when its input waits.
 inline Outcome Convert(Direction direction, const RecordSettings& settings, std::string_view input,
                        std::size_t buffer_size, const std::function<std::size_t()>& next_slice,
-                       Flushes flushes = Flushes::None, CrHints hints = CrHints::None) {
+                       Flushes flushes = Flushes::None, CrFree marks = CrFree::Unmarked) {
     CollectingSink sink(buffer_size, direction == Direction::ToAscii ? &EbcdicToAsciiTable : nullptr);
     const auto framer = MakeFramer(direction, settings, sink);
     // Slices are translated in place.
@@ -100,8 +100,8 @@ inline Outcome Convert(Direction direction, const RecordSettings& settings, std:
         }
         const std::span<unsigned char> slice(bytes + at, size);
         const bool cr_free =
-            hints == CrHints::FromReader && std::memchr(slice.data(), kEbcdicCarriageReturn, size) == nullptr;
-        fed = (cr_free ? framer->FeedWithoutCr(slice) : framer->Feed(slice)) && fed;
+            marks == CrFree::Marked && std::memchr(slice.data(), kEbcdicCarriageReturn, size) == nullptr;
+        fed = framer->Feed(slice, cr_free) && fed;
         at += size;
         if (flushes == Flushes::AfterEachSlice) {
             sink.Flushing(true);

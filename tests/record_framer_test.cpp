@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "descriptor_words.h"
+#include "records/descriptor_words.h"
 #include "framing_harness.h"
-#include "record_framer.h"
+#include "records/record_framer.h"
 #include "translate.h"
 
 namespace {

@@ -21,7 +21,7 @@ Framed Frame(Direction direction, const RecordSettings& settings, const std::str
     std::string bytes = input;
     auto* data = reinterpret_cast<unsigned char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size(); at += slice) {
-        framer->Feed({data + at, std::min(slice, bytes.size() - at)});
+        framer->Feed({data + at, std::min(slice, bytes.size() - at)}, false);
     }
     const bool finished = framer->Finish();
     EXPECT_EQ(sink.breach(), "");

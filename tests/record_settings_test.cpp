@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "record_settings.h"
+#include "records/record_settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framing_harness.h"
-#include "record_framer.h"
+#include "records/record_framer.h"
 #include "translate.h"
 
 namespace {
@@ -53,13 +53,13 @@ struct Case {
 void ExpectOutcome(const Case& c) {
     for (const std::vector<std::size_t>& slices : {std::vector<std::size_t>{SIZE_MAX}, {1}, {3, 1, 17}}) {
         for (const std::size_t buffer : {std::size_t{1}, std::size_t{5}, std::size_t{128 * 1024}}) {
-            for (const CrHints hints : {CrHints::None, CrHints::FromReader}) {
+            for (const CrFree marks : {CrFree::Unmarked, CrFree::Marked}) {
                 std::size_t k = 0;
                 const Outcome outcome = Convert(c.direction, c.settings, c.input, buffer,
-                                                [&] { return slices[k++ % slices.size()]; }, Flushes::None, hints);
+                                                [&] { return slices[k++ % slices.size()]; }, Flushes::None, marks);
                 const std::string where = std::string(c.name) + ", slices of " + std::to_string(slices.front()) +
                                           ", buffers of " + std::to_string(buffer) +
-                                          (hints == CrHints::FromReader ? ", CR-free slices told" : "");
+                                          (marks == CrFree::Marked ? ", CR-free slices marked" : "");
                 EXPECT_EQ(outcome.breach, "") << where;
                 if (c.fails) {
                     EXPECT_EQ(outcome.error, c.expected) << where;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
-#include "utf8.h"
+#include "code_pages/code_pages.h"
+#include "code_pages/utf8.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "framing_harness.h"
 #include "fuzz_check.h"
-#include "record_framer.h"
+#include "records/record_framer.h"
 #include "translate.h"
 
 namespace {
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // buffers, flushed after each slice for half the inputs, and for half
     // fed as holding no CR where they hold none.
     const Flushes flushes = (slicing & 0x80) != 0 ? Flushes::AfterEachSlice : Flushes::None;
-    const CrHints hints = (flags & 64) != 0 ? CrHints::FromReader : CrHints::None;
+    const CrFree marks = (flags & 64) != 0 ? CrFree::Marked : CrFree::Unmarked;
     const Outcome sliced = KeptToTheRules(Convert(
         direction, settings, input, 1 + slicing % 61,
         [&] {
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint32_t x = slicing >> 8;
             return static_cast<std::size_t>(x % 16 == 0 ? 1 + x % 8192 : 1 + x % 200);
         },
-        flushes, hints));
+        flushes, marks));
     Check(sliced == whole, "the outcome depends on the slicing");
     if (!whole.error.empty() || settings.asa) return 0;
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "code_pages.h"
+#include "code_pages/code_pages.h"
 #include "fuzz_check.h"
-#include "utf8.h"
+#include "code_pages/utf8.h"
 
 namespace {
 

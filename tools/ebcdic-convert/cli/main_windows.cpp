@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "program.h"
-#include "windows_text.h"
+#include "cli/program.h"
+#include "files/windows_text.h"
 
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments(static_cast<std::size_t>(argc));

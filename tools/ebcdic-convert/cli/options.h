@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "conversion.h"
-#include "direction.h"
-#include "record_settings.h"
+#include "code_pages/conversion.h"
+#include "common/direction.h"
+#include "records/record_settings.h"
 
 enum class Action { Convert, PrintTable, ListCodePages, Help, Version };
 

@@ -1,21 +1,21 @@
-#include "program.h"
+#include "cli/program.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "byte_tables.h"
-#include "code_pages.h"
-#include "console.h"
-#include "direction.h"
-#include "file_io.h"
-#include "interrupt.h"
-#include "options.h"
-#include "output_file.h"
-#include "progress.h"
-#include "quoted.h"
-#include "record_stream.h"
+#include "code_pages/byte_tables.h"
+#include "code_pages/code_pages.h"
+#include "files/console.h"
+#include "common/direction.h"
+#include "files/file_io.h"
+#include "files/interrupt.h"
+#include "cli/options.h"
+#include "files/output_file.h"
+#include "streaming/progress.h"
+#include "common/quoted.h"
+#include "streaming/record_stream.h"
 #include "translate.h"
-#include "translate_stream.h"
+#include "streaming/translate_stream.h"
 
 namespace {
 

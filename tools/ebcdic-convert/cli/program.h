@@ -1,6 +1,7 @@
-// ebcdic-convert: converts files or streams between ASCII and EBCDIC with
-// the tables of ebcdic.dll. The platform's entry point (main_posix.cpp,
-// main_windows.cpp) hands it the arguments in UTF-8.
+// ebcdic-convert: converts files or streams between ASCII and EBCDIC, byte
+// for byte with the tables of ebcdic.dll or in a code page with UTF-8 or
+// Latin-1 on the other side, as bytes or as records. The platform's entry
+// point (main_posix.cpp, main_windows.cpp) hands it the arguments in UTF-8.
 #pragma once
 
 #include <string>

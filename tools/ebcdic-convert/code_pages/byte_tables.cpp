@@ -1,4 +1,4 @@
-#include "byte_tables.h"
+#include "code_pages/byte_tables.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 // request.
 #pragma once
 
-#include "code_pages.h"
+#include "code_pages/code_pages.h"
 #include "translate.h"
 
 struct ByteTables {

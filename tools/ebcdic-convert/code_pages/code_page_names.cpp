@@ -1,7 +1,7 @@
 #include <cctype>
 #include <string>
 
-#include "code_pages.h"
+#include "code_pages/code_pages.h"
 
 const CodePage* FindCodePage(std::string_view text) {
     std::string name;

@@ -1,6 +1,6 @@
 // Written by generate_tables.py from ICU's converter data; do not edit.
 // Each page is a pair of tables between EBCDIC and its 8-bit form.
-#include "code_pages.h"
+#include "code_pages/code_pages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // on the other bytes (ebcdic.dll's tables), Latin-1 or UTF-8.
 #pragma once
 
-#include "code_pages.h"
+#include "code_pages/code_pages.h"
 
 enum class Encoding {
     Bytes,   // ebcdic.dll's tables: any byte for any byte

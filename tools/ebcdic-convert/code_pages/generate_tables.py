@@ -83,7 +83,7 @@ def main():
     parts = [
         "// Written by generate_tables.py from ICU's converter data; do not edit.\n"
         "// Each page is a pair of tables between EBCDIC and its 8-bit form.\n"
-        '#include "code_pages.h"\n\n'
+        '#include "code_pages/code_pages.h"\n\n'
         "namespace {\n\n"
         "// Each table undoes the other, so both are permutations of the 256 bytes.\n"
         "constexpr bool UndoEachOther(const TranslationTable& to, const TranslationTable& from) {\n"

@@ -1,8 +1,8 @@
-#include "utf8.h"
+#include "code_pages/utf8.h"
 
 #include <cstdio>
 
-#include "ascii_blocks.h"
+#include "code_pages/ascii_blocks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "code_pages.h"
+#include "code_pages/code_pages.h"
 
 // The most UTF-8 bytes one byte of a page's form becomes (the euro sign).
 inline constexpr std::size_t kMostUtf8PerByte = 3;

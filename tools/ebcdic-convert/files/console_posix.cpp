@@ -1,6 +1,6 @@
-#include "console.h"
+#include "files/console.h"
 
-#include "file_io.h"
+#include "files/file_io.h"
 
 bool WriteText(int fd, std::string_view text, std::string& reason, bool& broken_pipe) {
     return WriteAll(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size(), reason,

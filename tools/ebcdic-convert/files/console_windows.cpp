@@ -1,9 +1,9 @@
-#include "console.h"
+#include "files/console.h"
 
 #include <windows.h>
 
-#include "file_io.h"
-#include "windows_text.h"
+#include "files/file_io.h"
+#include "files/windows_text.h"
 
 bool WriteText(int fd, std::string_view text, std::string& reason, bool& broken_pipe) {
     std::string lines;

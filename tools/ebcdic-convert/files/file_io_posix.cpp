@@ -1,5 +1,5 @@
 // File handling on POSIX systems.
-#include "file_io.h"
+#include "files/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "own_descriptors.h"
-#include "quoted.h"
+#include "files/own_descriptors.h"
+#include "common/quoted.h"
 
 namespace {
 

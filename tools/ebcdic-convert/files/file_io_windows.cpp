@@ -1,5 +1,5 @@
 // File handling on Windows, through the wide API so that any name works.
-#include "file_io.h"
+#include "files/file_io.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "quoted.h"
-#include "windows_files.h"
-#include "windows_text.h"
+#include "common/quoted.h"
+#include "files/windows_files.h"
+#include "files/windows_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "quoted.h"
+#include "common/quoted.h"
 
 // The folder part of `path` up to and including its last separator (any of
 // `separators`), or "" for a bare name.

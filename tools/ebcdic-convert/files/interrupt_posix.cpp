@@ -4,7 +4,7 @@
 // rename in progress instead of racing it. Signals that a thread brings on
 // itself (SIGXFSZ from a write past the file-size limit, or a crash) can
 // only be taken by that thread: a handler removes the file there.
-#include "interrupt.h"
+#include "files/interrupt.h"
 
 #include <pthread.h>
 #include <signal.h>

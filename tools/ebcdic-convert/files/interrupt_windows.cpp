@@ -1,10 +1,10 @@
 // A console control handler, which Windows runs in a thread of its own,
 // removes the file and ends the program.
-#include "interrupt.h"
+#include "files/interrupt.h"
 
 #include <windows.h>
 
-#include "windows_text.h"
+#include "files/windows_text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "output_file.h"
+#include "files/output_file.h"
 
 #include <utility>
 
-#include "file_io.h"
-#include "interrupt.h"
-#include "quoted.h"
+#include "files/file_io.h"
+#include "files/interrupt.h"
+#include "common/quoted.h"
 
 std::string OutputFile::name() const {
     return route_ == Route::Given && standard_output_ ? "standard output" : Quoted(path_);

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "file_attributes.h"
-#include "file_io.h"
-#include "file_names.h"
-#include "interrupt.h"
-#include "output_file.h"
-#include "own_descriptors.h"
+#include "files/file_attributes.h"
+#include "files/file_io.h"
+#include "files/file_names.h"
+#include "files/interrupt.h"
+#include "files/output_file.h"
+#include "files/own_descriptors.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <utility>
 
-#include "file_io.h"
-#include "file_names.h"
-#include "interrupt.h"
-#include "output_file.h"
-#include "windows_files.h"
-#include "windows_text.h"
+#include "files/file_io.h"
+#include "files/file_names.h"
+#include "files/interrupt.h"
+#include "files/output_file.h"
+#include "files/windows_files.h"
+#include "files/windows_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "own_descriptors.h"
+#include "files/own_descriptors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

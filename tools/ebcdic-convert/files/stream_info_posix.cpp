@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "stream_info.h"
+#include "files/stream_info.h"
 
 bool IsTerminal(int fd) { return isatty(fd) != 0; }
 

@@ -1,7 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "stream_info.h"
+#include "files/stream_info.h"
 
 bool IsTerminal(int fd) { return _isatty(fd) != 0; }
 

@@ -1,12 +1,12 @@
-#include "windows_files.h"
+#include "files/windows_files.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdint>
 
-#include "quoted.h"
-#include "windows_text.h"
+#include "common/quoted.h"
+#include "files/windows_text.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <cstddef>
 
-#include "copy_up_to_words.h"
+#include "records/copy_up_to_words.h"
 
 // The variant that the framers use.
 #if defined(__SSE2__)
-#include "copy_up_to_sse2.h"
+#include "records/copy_up_to_sse2.h"
 namespace copy_up_to_variant = copy_up_to_sse2;
 #else
 namespace copy_up_to_variant = copy_up_to_words;

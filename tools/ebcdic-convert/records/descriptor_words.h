@@ -4,13 +4,13 @@
 // word itself included, big-endian. An RDW's byte 2 may hold a spanned
 // record's segment code; a BDW with the top bit set is extended and holds a
 // 31-bit length in all four bytes. The framers read and write them here
-// only, and so do the tests.
+// only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "record_settings.h"
+#include "records/record_settings.h"
 
 inline constexpr unsigned char kExtendedBdw = 0x80;
 inline constexpr std::uint64_t kMaxExtendedBlockBytes = 0x7FFFFFFF;

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "asa_control.h"
-#include "copy_up_to.h"
-#include "descriptor_words.h"
-#include "output_cursor.h"
-#include "record_framer.h"
+#include "records/asa_control.h"
+#include "records/copy_up_to.h"
+#include "records/descriptor_words.h"
+#include "records/output_cursor.h"
+#include "records/record_framer.h"
 
 namespace {
 
@@ -32,13 +32,11 @@ public:
         }
     }
 
-    bool Feed(std::span<unsigned char> slice) override { return FeedSlice(slice, false); }
-
-    bool FeedWithoutCr(std::span<unsigned char> slice) override { return FeedSlice(slice, true); }
+    bool Feed(std::span<unsigned char> slice, bool cr_free) override { return FeedSlice(slice, cr_free); }
 
     // With --asa a slice known to hold no CR takes a copy loop that looks
     // for LF alone.
-    bool TakesCrFreeSlices() const override { return kAsa; }
+    bool UsesCrFree() const override { return kAsa; }
 
     bool Finish() override {
         if (!failed() && (carried_ > 0 || line_started_)) EndLine(line_.data(), carried_, false);

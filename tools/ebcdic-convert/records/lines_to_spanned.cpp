@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "asa_control.h"
-#include "copy_up_to.h"
-#include "descriptor_words.h"
-#include "output_cursor.h"
-#include "record_framer.h"
+#include "records/asa_control.h"
+#include "records/copy_up_to.h"
+#include "records/descriptor_words.h"
+#include "records/output_cursor.h"
+#include "records/record_framer.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ public:
           // A block must hold a byte of data besides its BDW and an SDW.
           block_(static_cast<std::size_t>(std::max(settings.block_size, kMinSpannedBlockBytes))) {}
 
-    bool Feed(std::span<unsigned char> slice) override {
+    bool Feed(std::span<unsigned char> slice, bool) override {
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
         const CopyUpToByte spread_line_feed = SpreadForCopyUpTo(line_feed_);

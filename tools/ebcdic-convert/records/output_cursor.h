@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "record_framer.h"
+#include "records/record_framer.h"
 
 class OutputCursor {
 public:

@@ -1,4 +1,4 @@
-#include "record_framer.h"
+#include "records/record_framer.h"
 
 std::string DescribeError(const FramingError& error) {
     const std::string block = error.block != 0 ? " in block " + std::to_string(error.block) : "";

@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "direction.h"
-#include "record_settings.h"
+#include "common/direction.h"
+#include "records/record_settings.h"
 
 // Where the converted bytes go: lends the framer one buffer at a time,
 // which the framer fills to its end and gives back before it takes the
@@ -59,17 +59,15 @@ struct Converted {
 class Framer {
 public:
     virtual ~Framer() = default;
-    // Converts the next slice of the input. Returns false once the input
-    // turns out malformed; error() then says why, and later slices are
-    // ignored.
-    virtual bool Feed(std::span<unsigned char> slice) = 0;
-    // Feed for a slice that the caller knows holds no EBCDIC CR (0x0D), as
-    // a pipeline's reader can find out in its own thread: lines to records
-    // with --asa then need not look for one.
-    virtual bool FeedWithoutCr(std::span<unsigned char> slice) { return Feed(slice); }
-    // Whether FeedWithoutCr is faster than Feed, so that finding out which
-    // slices hold no CR is worth a search.
-    virtual bool TakesCrFreeSlices() const { return false; }
+    // Converts the next slice of the input. `cr_free`: the caller knows
+    // that the slice holds no EBCDIC CR (0x0D), as a pipeline's reader can
+    // find out in its own thread; lines to records with --asa then need not
+    // look for one. Returns false once the input turns out malformed;
+    // error() then says why, and later slices are ignored.
+    virtual bool Feed(std::span<unsigned char> slice, bool cr_free) = 0;
+    // Whether a slice fed as cr_free converts faster, so that finding out
+    // which slices are is worth a search.
+    virtual bool UsesCrFree() const { return false; }
     // Ends the input: converts a last line without line end or writes the
     // pending block, or finds a record cut short, then gives back the last
     // buffer if one is lent. Call it once, also after a failed Feed. Returns
@@ -99,10 +97,10 @@ inline constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
 
 // The framers find records and lines in EBCDIC, where a line ends at EBCDIC
 // LF (0x25, or 0x15 with NL and LF swapped: RecordSettings::line_feed),
-// after an EBCDIC CR (0x0D) for CR LF. They only frame: the
-// caller translates each output buffer given back through
-// EbcdicToAsciiTable before writing it (--to-ascii), or each input slice
-// through AsciiToEbcdicTable before feeding it (--to-ebcdic), which lets a
+// after an EBCDIC CR (0x0D) for CR LF. They only frame: the caller
+// translates each output buffer given back from EBCDIC before writing it
+// (--to-ascii), or each input slice into EBCDIC before feeding it
+// (--to-ebcdic), with the tables of the conversion's page, which lets a
 // pipeline do that work in its writer or reader thread.
 
 // --to-ascii: each record becomes its data, then the line end.

@@ -1,9 +1,9 @@
-#include "record_settings.h"
+#include "records/record_settings.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "quoted.h"
+#include "common/quoted.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "asa_control.h"
-#include "descriptor_words.h"
-#include "output_cursor.h"
-#include "record_framer.h"
+#include "records/asa_control.h"
+#include "records/descriptor_words.h"
+#include "records/output_cursor.h"
+#include "records/record_framer.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ public:
     // Takes each unit (a fixed record, a descriptor word or a record's data)
     // straight from the slice when the slice holds all of it, and gathers
     // it in carry_ when the slice ends inside it.
-    bool Feed(std::span<unsigned char> slice) override {
+    bool Feed(std::span<unsigned char> slice, bool) override {
         if (slice.empty()) return !failed();
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();

@@ -1,19 +1,18 @@
-#include "chunk_pipeline.h"
+#include "streaming/chunk_pipeline.h"
 
 #include <cstdint>
 #include <cstring>
 #include <thread>
 
-#include "file_io.h"
-#include "progress.h"
+#include "files/file_io.h"
+#include "streaming/progress.h"
 
-void WatchForByte(Chunk& chunk, int watched_byte) {
-    chunk.lacks_watched_byte =
-        watched_byte != kNoWatchedByte &&
-        std::memchr(chunk.bytes, watched_byte, static_cast<std::size_t>(chunk.size)) == nullptr;
+void MarkCrFree(Chunk& chunk, bool mark_cr_free) {
+    chunk.cr_free = mark_cr_free && std::memchr(chunk.bytes, kEbcdicCarriageReturn,
+                                                static_cast<std::size_t>(chunk.size)) == nullptr;
 }
 
-void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int watched_byte) {
+void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, bool mark_cr_free) {
     for (;;) {
         Chunk* chunk = ring.Next(0);
         if (chunk == nullptr) return;
@@ -27,7 +26,7 @@ void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int w
         if (table != nullptr) {
             TranslateBytes(*table, chunk->bytes, chunk->bytes, static_cast<std::int32_t>(chunk->size));
         }
-        WatchForByte(*chunk, watched_byte);
+        MarkCrFree(*chunk, mark_cr_free);
         const bool last = chunk->size == 0;
         ring.Pass(0);
         if (last) return;

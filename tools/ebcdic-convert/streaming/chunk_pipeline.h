@@ -8,20 +8,17 @@
 
 #include <functional>
 
-#include "chunk_ring.h"
+#include "streaming/chunk_ring.h"
 #include "translate.h"
 
-inline constexpr int kNoWatchedByte = -1;
-
-// Sets Chunk::lacks_watched_byte for the chunk's bytes as they stand; a
-// stage-0 reader calls it last, before it passes the chunk.
-void WatchForByte(Chunk& chunk, int watched_byte);
+// Sets Chunk::cr_free for the chunk's bytes as they stand, in EBCDIC, when
+// `mark_cr_free`; a stage-0 reader calls it last, before it passes the chunk.
+void MarkCrFree(Chunk& chunk, bool mark_cr_free);
 
 // Stage 0: reads `input` to its end into the ring's chunks, translating
-// each through `table` when one is given, and when `watched_byte` is a
-// byte (0 to 255), noting which chunks lack it after translation; ends
-// with an empty chunk.
-void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, int watched_byte = kNoWatchedByte);
+// each through `table` when one is given, and with `mark_cr_free` marking
+// those that hold no EBCDIC CR after translation; ends with an empty chunk.
+void ReadChunks(ChunkRing& ring, int input, const TranslationTable* table, bool mark_cr_free = false);
 
 // The last stage: writes each chunk to `output`, translating it through
 // `table` first when one is given, up to the empty chunk.

@@ -1,4 +1,4 @@
-#include "chunk_ring.h"
+#include "streaming/chunk_ring.h"
 
 void Stop(StopState& state, Failure failure, const std::string& error, bool broken_pipe) {
     {

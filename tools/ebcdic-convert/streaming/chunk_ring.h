@@ -19,9 +19,9 @@ struct Chunk {
     // twice the speed of a misaligned one.
     alignas(4096) unsigned char bytes[kChunkBytes];
     long size = 0;  // bytes held; 0 marks the end of the stream
-    // The reader was given a byte to watch for and found none: a framer
+    // The reader was asked to look for EBCDIC CR and found none: a framer
     // told so can skip looking for it, on the thread that limits speed.
-    bool lacks_watched_byte = false;
+    bool cr_free = false;
 };
 
 enum class Failure {

@@ -1,10 +1,10 @@
-#include "progress.h"
+#include "streaming/progress.h"
 
 #include <cstdio>
 
-#include "console.h"
-#include "file_io.h"
-#include "stream_info.h"
+#include "files/console.h"
+#include "files/file_io.h"
+#include "files/stream_info.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "record_framer.h"
+#include "records/record_framer.h"
 
 struct ProgressCounters {
     std::atomic<std::uint64_t> bytes_read{0};

@@ -1,9 +1,9 @@
-#include "record_stream.h"
+#include "streaming/record_stream.h"
 
 #include <memory>
 
-#include "progress.h"
-#include "record_framer.h"
+#include "streaming/progress.h"
+#include "records/record_framer.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void FrameChunks(Rings& stream, Framer& framer) {
             if (chunk == nullptr) return;
             if (chunk->size == 0) break;
             const std::span<unsigned char> slice(chunk->bytes, static_cast<std::size_t>(chunk->size));
-            const bool fed = chunk->lacks_watched_byte ? framer.FeedWithoutCr(slice) : framer.Feed(slice);
+            const bool fed = framer.Feed(slice, chunk->cr_free);
             // A short read: the input has nothing more for now.
             const bool waiting = chunk->size < static_cast<long>(kChunkBytes);
             stream.input.Pass(kFramingStage);
@@ -91,12 +91,12 @@ StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, 
     const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
     // A framer that takes slices known to hold no CR faster has the reader
     // look for one in each chunk, off the framer's thread.
-    const int watched_byte = text_in && framer->TakesCrFreeSlices() ? kEbcdicCarriageReturn : kNoWatchedByte;
+    const bool mark_cr_free = text_in && framer->UsesCrFree();
     return RunStages(
         stream->state,
-        [stream, input, edge, text_in, watched_byte] {
+        [stream, input, edge, text_in, mark_cr_free] {
             if (text_in) {
-                ReadTextChunks(stream->input, input, edge, watched_byte);
+                ReadTextChunks(stream->input, input, edge, mark_cr_free);
             } else {
                 ReadChunks(stream->input, input, nullptr);
             }

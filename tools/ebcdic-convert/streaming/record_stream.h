@@ -1,10 +1,10 @@
 // Converts a whole stream between EBCDIC records and ASCII lines.
 #pragma once
 
-#include "chunk_pipeline.h"
-#include "direction.h"
-#include "record_settings.h"
-#include "text_edges.h"
+#include "streaming/chunk_pipeline.h"
+#include "common/direction.h"
+#include "records/record_settings.h"
+#include "streaming/text_edges.h"
 
 // --to-ascii --records: each EBCDIC record read from `input` becomes a
 // line of text on `output`; --to-ebcdic --records: each line of text

@@ -1,13 +1,13 @@
-#include "text_edges.h"
+#include "streaming/text_edges.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "ascii_blocks.h"
-#include "file_io.h"
-#include "progress.h"
-#include "utf8.h"
+#include "code_pages/ascii_blocks.h"
+#include "files/file_io.h"
+#include "streaming/progress.h"
+#include "code_pages/utf8.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ private:
 };
 
 // Stage 0 reading and decoding UTF-8, up to the empty chunk.
-void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge, int watched_byte) {
+void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge, bool mark_cr_free) {
     WholeCharacterReader reader(input);
     Utf8Decoder decoder(edge);
     for (;;) {
@@ -120,7 +120,7 @@ void ReadUtf8Chunks(ChunkRing& ring, int input, const TextEdge& edge, int watche
         } else if (!decoder.Decode(ring, *chunk)) {
             return;
         }
-        WatchForByte(*chunk, watched_byte);
+        MarkCrFree(*chunk, mark_cr_free);
         ring.Pass(0);
         if (last) return;
     }
@@ -237,11 +237,11 @@ TextEdge EdgeFor(const Conversion& conversion) {
     return edge;
 }
 
-void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, int watched_byte) {
+void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, bool mark_cr_free) {
     if (edge.utf8_page != nullptr) {
-        ReadUtf8Chunks(ring, input, edge, watched_byte);
+        ReadUtf8Chunks(ring, input, edge, mark_cr_free);
     } else {
-        ReadChunks(ring, input, &edge.tables.to_ebcdic, watched_byte);
+        ReadChunks(ring, input, &edge.tables.to_ebcdic, mark_cr_free);
     }
 }
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "byte_tables.h"
-#include "chunk_pipeline.h"
-#include "conversion.h"
+#include "code_pages/byte_tables.h"
+#include "streaming/chunk_pipeline.h"
+#include "code_pages/conversion.h"
 
 struct TextEdge {
     ByteTables tables;                 // held by value: a reader left running keeps its own
@@ -25,8 +25,8 @@ TextEdge EdgeFor(const Conversion& conversion);
 // Stage 0: reads `input` to its end into EBCDIC chunks. Invalid UTF-8 or a
 // character the page lacks stops the stream with Failure::MalformedInput,
 // "line L, column C, byte B: what", unless the edge substitutes. The
-// chunks, in EBCDIC, are watched for `watched_byte` as ReadChunks does.
-void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, int watched_byte = kNoWatchedByte);
+// chunks, in EBCDIC, are marked cr_free as ReadChunks does.
+void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, bool mark_cr_free = false);
 
 // The last stage: writes each EBCDIC chunk to `output` as text.
 void WriteTextChunks(ChunkRing& ring, int output, const TextEdge& edge);

@@ -1,4 +1,4 @@
-#include "translate_stream.h"
+#include "streaming/translate_stream.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // byte.
 #pragma once
 
-#include "chunk_pipeline.h"
+#include "streaming/chunk_pipeline.h"
 #include "translate.h"
 
 // Reads `input` to its end, translates every byte through `table` and writes

@@ -1,4 +1,4 @@
-#include "quoted.h"
+#include "common/quoted.h"
 
 #include <cstdio>
 

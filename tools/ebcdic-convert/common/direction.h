@@ -1,0 +1,4 @@
+// The two ways ebcdic-convert converts.
+#pragma once
+
+enum class Direction { ToEbcdic, ToAscii };
