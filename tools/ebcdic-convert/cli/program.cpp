@@ -16,6 +16,7 @@
 #include "streaming/record_stream.h"
 #include "translate.h"
 #include "streaming/translate_stream.h"
+#include "streaming/utf8_stream.h"
 
 namespace {
 
@@ -78,16 +79,25 @@ int Print(const std::string& text) {
 }
 
 // Bytes for bytes or UTF-8, or records to lines and back.
-StreamOutcome Stream(const Options& options, const TextEdge& edge, int input, int output) {
+StreamOutcome Stream(const Options& options, const TextEdge& edge, const Endpoints& ends) {
     const bool to_ebcdic = options.direction == Direction::ToEbcdic;
-    if (!options.records) {
-        if (edge.utf8_page != nullptr) return Utf8Stream(edge, to_ebcdic, input, output);
-        return TranslateStream(to_ebcdic ? edge.tables.to_ebcdic : edge.tables.from_ebcdic, input, output);
+    if (options.records) return RecordStream(options.direction, *options.records, edge, ends);
+    if (edge.utf8_page != nullptr) return Utf8Stream(edge, to_ebcdic, ends);
+    return TranslateStream(to_ebcdic ? edge.tables.to_ebcdic : edge.tables.from_ebcdic, ends);
+}
+
+// What went wrong in the stream, in a message; "" when nothing did, or when
+// the reader went away (head), which is no error worth a message.
+std::string StreamFailure(const Options& options, const StreamOutcome& outcome, const OutputFile& output) {
+    switch (outcome.failure) {
+        case Failure::None: break;
+        case Failure::Read: return "cannot read " + Named(options.input) + ": " + outcome.error;
+        case Failure::MalformedInput: return Named(options.input) + ": " + outcome.error;
+        case Failure::Write:
+            if (!outcome.broken_pipe) return "cannot write " + output.name() + ": " + outcome.error;
+            break;
     }
-    RecordSettings settings = *options.records;
-    settings.line_feed = edge.tables.to_ebcdic[static_cast<unsigned char>('\n')];
-    settings.lines_in_characters = edge.utf8_page != nullptr;
-    return RecordStream(options.direction, settings, edge, input, output);
+    return {};
 }
 
 ProgressUnits ProgressUnitsOf(const Options& options) {
@@ -116,25 +126,22 @@ int Convert(const Options& options) {
     // stays open: after a failed write the reader may still wait on it
     // until the program ends.
     const TextEdge edge = EdgeFor(options.conversion);
+    const Endpoints ends{input, output.fd()};
     std::optional<ProgressReport> progress;
-    if (options.progress) progress.emplace(input, ProgressUnitsOf(options));
-    const StreamOutcome outcome = Stream(options, edge, input, output.fd());
-    if (progress) progress->Finish();
-    switch (outcome.failure) {
-        case Failure::None: break;
-        case Failure::Read: Fail("cannot read " + Named(options.input) + ": " + outcome.error); return kExitFailure;
-        case Failure::MalformedInput: Fail(Named(options.input) + ": " + outcome.error); return kExitFailure;
-        case Failure::Write:
-            // A reader that stops early (head) is no error worth a message.
-            if (!outcome.broken_pipe) Fail("cannot write " + output.name() + ": " + outcome.error);
-            return kExitFailure;
+    if (options.progress) progress.emplace(input, ProgressUnitsOf(options), ends.counters);
+    const StreamOutcome outcome = Stream(options, edge, ends);
+    error = StreamFailure(options, outcome, output);
+    const bool streamed = outcome.failure == Failure::None;
+    if (streamed) {
+        // Closed before the output replaces it: Windows cannot replace an
+        // open file.
+        CloseInput(input);
+        output.Keep(error);
     }
-    // Closed before the output replaces it: Windows cannot replace an open file.
-    CloseInput(input);
-    if (!output.Keep(error)) {
-        Fail(error);
-        return kExitFailure;
-    }
+    const bool succeeded = streamed && error.empty();
+    if (progress) progress->Finish(succeeded);
+    if (!error.empty()) Fail(error);
+    if (!succeeded) return kExitFailure;
     if (const std::uint64_t substituted = *edge.substituted; substituted > 0) {
         Fail(std::to_string(substituted) +
              " EBCDIC SUB (0x3F) written: one for each character the page lacks and each ill-formed UTF-8 "

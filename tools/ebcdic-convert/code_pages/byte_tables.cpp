@@ -14,11 +14,14 @@ constexpr unsigned char kLineFeed = 0x25;
 
 ByteTables TablesFor(const CodePage* page, bool swap_lf_nl) {
     ByteTables tables;
+    const TranslationTable& to = page != nullptr ? page->to_ebcdic : AsciiToEbcdicTable;
     const TranslationTable& from = page != nullptr ? page->from_ebcdic : EbcdicToAsciiTable;
+    std::copy(std::begin(to), std::end(to), std::begin(tables.to_ebcdic));
     std::copy(std::begin(from), std::end(from), std::begin(tables.from_ebcdic));
-    if (swap_lf_nl) std::swap(tables.from_ebcdic[kNewLine], tables.from_ebcdic[kLineFeed]);
-    for (int byte = 0; byte < 256; ++byte) {
-        tables.to_ebcdic[tables.from_ebcdic[byte]] = static_cast<unsigned char>(byte);
+    if (swap_lf_nl) {
+        // Both tables undo each other: what the two bytes stand for swaps too.
+        std::swap(tables.to_ebcdic[from[kNewLine]], tables.to_ebcdic[from[kLineFeed]]);
+        std::swap(tables.from_ebcdic[kNewLine], tables.from_ebcdic[kLineFeed]);
     }
     return tables;
 }

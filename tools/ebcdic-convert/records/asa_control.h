@@ -5,6 +5,7 @@
 // form feed for a new page, a carriage return for overprinting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The control bytes, in EBCDIC.
@@ -31,6 +32,25 @@ inline unsigned char AsaLineControl(bool new_page, std::uint64_t& blank_lines) {
     const std::uint64_t folded = blank_lines < 2 ? blank_lines : 2;
     blank_lines -= folded;
     return kAsaControlBytes[folded];
+}
+
+// Starts the first record of a line of `size` bytes at `data`: a form feed
+// at its start makes it a new page and is taken off. Calls write_blank()
+// for each blank line before it that does not fold into its control, and
+// returns the control; 0 when write_blank() fails.
+template <typename WriteBlank>
+unsigned char StartAsaLine(const unsigned char*& data, std::size_t& size, std::uint64_t& blank_lines,
+                           WriteBlank write_blank) {
+    const bool new_page = size > 0 && data[0] == kEbcdicFormFeed;
+    if (new_page) {
+        ++data;
+        --size;
+    }
+    const unsigned char control = AsaLineControl(new_page, blank_lines);
+    for (; blank_lines > 0; --blank_lines) {
+        if (!write_blank()) return 0;
+    }
+    return control;
 }
 
 // "... is no ASA control byte (' ', '0', '-', '1' or '+')": for messages.

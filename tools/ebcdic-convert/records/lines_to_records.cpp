@@ -226,24 +226,14 @@ private:
             return true;
         }
         const bool started = std::exchange(line_started_, false);
-        const unsigned char control = started ? kAsaOverprint : StartAsaLine(data, size);
+        const unsigned char control = started ? kAsaOverprint : StartLine(data, size);
         return WriteAsaRecords(control, data, size);
     }
 
-    // The control of a line's first record, after it the blank lines that
-    // do not fold into it as records of their own; takes a form feed off
-    // the line's start.
-    unsigned char StartAsaLine(const unsigned char*& data, std::size_t& size) {
-        const bool new_page = size > 0 && data[0] == kEbcdicFormFeed;
-        if (new_page) {
-            ++data;
-            --size;
-        }
-        const unsigned char control = AsaLineControl(new_page, blank_lines_);
-        for (; blank_lines_ > 0; --blank_lines_) {
-            if (!WriteRecord(kAsaSingle, nullptr, 0)) return 0;
-        }
-        return control;
+    // The control of a line's first record, after the blank lines that do
+    // not fold into it, each a record of its own.
+    unsigned char StartLine(const unsigned char*& data, std::size_t& size) {
+        return StartAsaLine(data, size, blank_lines_, [this] { return WriteRecord(kAsaSingle, nullptr, 0); });
     }
 
     // A full line_ with more of the line to come (so a CR at its end is no
@@ -258,7 +248,7 @@ private:
         const unsigned char* data = line;
         std::size_t size = head == 0 ? carried_ : head - 1;
         const bool started = std::exchange(line_started_, true);
-        const unsigned char control = started ? kAsaOverprint : StartAsaLine(data, size);
+        const unsigned char control = started ? kAsaOverprint : StartLine(data, size);
         if (head == 0) {
             if (control != 0) TooLong();
             return false;

@@ -112,14 +112,10 @@ private:
             return;
         }
         if (!in_line_) {
-            // The line's first byte: a form feed there starts a new page.
-            const bool new_page = data[0] == kEbcdicFormFeed;
-            if (new_page) {
-                ++data;
-                --size;
-            }
-            const unsigned char control = AsaLineControl(new_page, blank_lines_);
-            for (; blank_lines_ > 0; --blank_lines_) WriteEmptyRecord(kAsaSingle);
+            const unsigned char control = StartAsaLine(data, size, blank_lines_, [this] {
+                WriteEmptyRecord(kAsaSingle);
+                return true;
+            });
             BeginRecord();
             Append(&control, 1);
             in_line_ = true;

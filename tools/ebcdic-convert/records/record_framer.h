@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/direction.h"
+#include "common/ebcdic_bytes.h"
 #include "records/record_settings.h"
 
 // Where the converted bytes go: lends the framer one buffer at a time,
@@ -89,11 +90,6 @@ protected:
 
     FramingError error_;
 };
-
-// The EBCDIC bytes that frame records and lines: padding of fixed records,
-// and the line end (LF is RecordSettings::line_feed).
-inline constexpr unsigned char kEbcdicSpace = 0x40;
-inline constexpr unsigned char kEbcdicCarriageReturn = 0x0D;
 
 // The framers find records and lines in EBCDIC, where a line ends at EBCDIC
 // LF (0x25, or 0x15 with NL and LF swapped: RecordSettings::line_feed),

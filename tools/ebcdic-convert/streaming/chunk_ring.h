@@ -18,7 +18,8 @@ struct Chunk {
     // Page-aligned: the kernel copies into an aligned buffer at well over
     // twice the speed of a misaligned one.
     alignas(4096) unsigned char bytes[kChunkBytes];
-    long size = 0;  // bytes held; 0 marks the end of the stream
+    long size = 0;     // bytes held
+    bool end = false;  // the last chunk of the stream, which holds no bytes
     // The reader was asked to look for EBCDIC CR and found none: a framer
     // told so can skip looking for it, on the thread that limits speed.
     bool cr_free = false;

@@ -1,6 +1,7 @@
 #include "streaming/progress.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "files/console.h"
 #include "files/file_io.h"
@@ -36,17 +37,12 @@ std::string Duration(double seconds) {
     return text;
 }
 
+// "1 record", "2 records".
+std::string Counted(std::uint64_t count, const char* one, const char* more) {
+    return std::to_string(count) + " " + (count == 1 ? one : more);
+}
+
 }  // namespace
-
-ProgressCounters& Progress() {
-    static ProgressCounters counters;
-    return counters;
-}
-
-void CountConverted(const Converted& converted) {
-    Progress().records.store(converted.records, std::memory_order_relaxed);
-    Progress().lines.store(converted.lines, std::memory_order_relaxed);
-}
 
 std::string ProgressLine(const ProgressState& state, ProgressUnits units) {
     std::string line = Amount(static_cast<double>(state.bytes_read));
@@ -61,15 +57,15 @@ std::string ProgressLine(const ProgressState& state, ProgressUnits units) {
         const double left = static_cast<double>(*state.total - std::min(state.bytes_read, *state.total));
         line += ", " + Duration(left * state.seconds / static_cast<double>(state.bytes_read)) + " left";
     }
-    if (units != ProgressUnits::Bytes) line += ", " + std::to_string(state.records) + " records";
+    if (units != ProgressUnits::Bytes) line += ", " + Counted(state.records, "record", "records");
     return line;
 }
 
 std::string ProgressSummary(const ProgressState& state, ProgressUnits units) {
-    std::string line = std::to_string(state.bytes_read) + " bytes in, " + std::to_string(state.bytes_written) +
-                       " bytes out, ";
-    const std::string records = std::to_string(state.records) + " records";
-    const std::string lines = std::to_string(state.lines) + " lines";
+    std::string line = (state.failed ? "failed after " : "") + Counted(state.bytes_read, "byte", "bytes") +
+                       " in, " + Counted(state.bytes_written, "byte", "bytes") + " out, ";
+    const std::string records = Counted(state.records, "record", "records");
+    const std::string lines = Counted(state.lines, "line", "lines");
     switch (units) {
         case ProgressUnits::Bytes: break;
         case ProgressUnits::RecordsIn: line += records + " in, " + lines + " out, "; break;
@@ -80,8 +76,9 @@ std::string ProgressSummary(const ProgressState& state, ProgressUnits units) {
     return line + seconds + Rate(state);
 }
 
-ProgressReport::ProgressReport(int input, ProgressUnits units)
+ProgressReport::ProgressReport(int input, ProgressUnits units, std::shared_ptr<const ProgressCounters> counters)
     : units_(units),
+      counters_(std::move(counters)),
       terminal_(IsTerminal(2)),
       total_(RegularFileSize(input)),
       start_(std::chrono::steady_clock::now()),
@@ -90,7 +87,7 @@ ProgressReport::ProgressReport(int input, ProgressUnits units)
 ProgressReport::~ProgressReport() { Stop(); }
 
 ProgressState ProgressReport::Snapshot() const {
-    const ProgressCounters& counters = Progress();
+    const ProgressCounters& counters = *counters_;
     ProgressState state;
     state.bytes_read = counters.bytes_read.load(std::memory_order_relaxed);
     state.bytes_written = counters.bytes_written.load(std::memory_order_relaxed);
@@ -129,9 +126,11 @@ void ProgressReport::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void ProgressReport::Finish() {
+void ProgressReport::Finish(bool succeeded) {
     Stop();
-    const std::string summary = ProgressSummary(Snapshot(), units_);
+    ProgressState state = Snapshot();
+    state.failed = !succeeded;
+    const std::string summary = ProgressSummary(state, units_);
     if (terminal_ && shown_ > 0) {
         std::string blank(shown_ + 2, ' ');
         blank.front() = blank.back() = '\r';

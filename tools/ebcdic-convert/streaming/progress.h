@@ -1,40 +1,18 @@
 // --progress: what a long conversion has done so far, on standard error.
-// The stream's stages add to process-wide counters once per chunk, so the
-// count costs nothing measurable; a reporter thread reads them at most
-// twice a second.
+// The stream's stages add to the counters they are given (ProgressCounters)
+// once per chunk; a reporter thread reads them at most twice a second.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "records/record_framer.h"
-
-struct ProgressCounters {
-    std::atomic<std::uint64_t> bytes_read{0};
-    std::atomic<std::uint64_t> bytes_written{0};
-    std::atomic<std::uint64_t> records{0};  // on the EBCDIC side
-    std::atomic<std::uint64_t> lines{0};    // on the ASCII side
-};
-
-// The counters of this process's conversion.
-ProgressCounters& Progress();
-
-// Adds to the bytes read and written, once per read or write of a chunk.
-inline void CountBytesRead(std::uint64_t bytes) {
-    Progress().bytes_read.fetch_add(bytes, std::memory_order_relaxed);
-}
-inline void CountBytesWritten(std::uint64_t bytes) {
-    Progress().bytes_written.fetch_add(bytes, std::memory_order_relaxed);
-}
-
-// Publishes what a framer has converted so far.
-void CountConverted(const Converted& converted);
+#include "streaming/progress_counters.h"
 
 // What a snapshot of the counters shows.
 struct ProgressState {
@@ -44,6 +22,7 @@ struct ProgressState {
     std::uint64_t lines = 0;
     double seconds = 0;                  // since the conversion began
     std::optional<std::uint64_t> total;  // INPUT's size, when it is a regular file
+    bool failed = false;                 // the run has ended in failure
 };
 
 // Which side holds records, if any: they are counted only in record modes.
@@ -54,7 +33,8 @@ enum class ProgressUnits { Bytes, RecordsIn, LinesIn };
 std::string ProgressLine(const ProgressState& state, ProgressUnits units);
 
 // "104857600 bytes in, 104857600 bytes out, 1310720 records in, 1310720
-// lines out, 0.52 s, 201 MB/s": the last line.
+// lines out, 0.52 s, 201 MB/s": the last line; after a failure it starts
+// "failed after".
 std::string ProgressSummary(const ProgressState& state, ProgressUnits units);
 
 // Reports on standard error while it lives: every half second a line, over
@@ -62,13 +42,14 @@ std::string ProgressSummary(const ProgressState& state, ProgressUnits units);
 // elsewhere; Finish prints the totals.
 class ProgressReport {
 public:
-    ProgressReport(int input, ProgressUnits units);
+    ProgressReport(int input, ProgressUnits units, std::shared_ptr<const ProgressCounters> counters);
     ~ProgressReport();
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
 
-    // Stops the reports and prints the totals.
-    void Finish();
+    // Stops the reports and prints the totals, which say whether the run
+    // `succeeded`.
+    void Finish(bool succeeded);
 
 private:
     ProgressState Snapshot() const;
@@ -76,6 +57,7 @@ private:
     void Stop();
 
     const ProgressUnits units_;
+    const std::shared_ptr<const ProgressCounters> counters_;
     const bool terminal_;
     const std::optional<std::uint64_t> total_;
     const std::chrono::steady_clock::time_point start_;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "streaming/progress.h"
 #include "records/record_framer.h"
 
 namespace {
@@ -34,6 +33,15 @@ public:
 
     void Give(std::size_t size) override {
         lent_->size = static_cast<long>(size);
+        lent_->end = false;
+        ring_.Pass(kFillingStage);
+    }
+
+    // Passes the end chunk to the writer.
+    void End() {
+        Take();
+        lent_->size = 0;
+        lent_->end = true;
         ring_.Pass(kFillingStage);
     }
 
@@ -44,36 +52,37 @@ private:
 
 // Feeds each input chunk to the framer and frees it, and has what is framed
 // written whenever the input has nothing more for now; at the end of the
-// input finishes the framer and sends the writer the empty chunk.
-void FrameChunks(Rings& stream, Framer& framer) {
+// input finishes the framer and sends the writer the end chunk.
+void FrameChunks(Rings& stream, Framer& framer, RingSink& sink, ProgressCounters& counters) {
+    const auto malformed = [&] { Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error())); };
+    const auto count = [&] {
+        const Converted converted = framer.converted();
+        counters.Converted(converted.records, converted.lines);
+    };
     try {
-        for (;;) {
-            Chunk* chunk = stream.input.Next(kFramingStage);
-            if (chunk == nullptr) return;
-            if (chunk->size == 0) break;
-            const std::span<unsigned char> slice(chunk->bytes, static_cast<std::size_t>(chunk->size));
-            const bool fed = framer.Feed(slice, chunk->cr_free);
-            // A short read: the input has nothing more for now.
-            const bool waiting = chunk->size < static_cast<long>(kChunkBytes);
-            stream.input.Pass(kFramingStage);
-            CountConverted(framer.converted());
+        bool ended = false;
+        EachChunk(stream.input, kFramingStage, [&](Chunk& chunk) {
+            ended = chunk.end;
+            if (ended) return true;
+            const bool fed = framer.Feed({chunk.bytes, static_cast<std::size_t>(chunk.size)}, chunk.cr_free);
+            count();
             if (!fed) {
-                Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
+                malformed();
                 framer.Finish();
-                return;
+                return false;
             }
-            if (waiting) framer.Flush();
-        }
+            // A short read: the input has nothing more for now.
+            if (chunk.size < static_cast<long>(kChunkBytes)) framer.Flush();
+            return true;
+        });
+        if (!ended) return;
         const bool finished = framer.Finish();
-        CountConverted(framer.converted());
+        count();
         if (!finished) {
-            Stop(stream.state, Failure::MalformedInput, DescribeError(framer.error()));
+            malformed();
             return;
         }
-        Chunk* end = stream.output.Next(kFillingStage);
-        if (end == nullptr) return;
-        end->size = 0;
-        stream.output.Pass(kFillingStage);
+        sink.End();
     } catch (const Stopped&) {
     }
 }
@@ -83,31 +92,33 @@ void FrameChunks(Rings& stream, Framer& framer) {
 // The text edge reads lines before they are framed (--to-ebcdic), or
 // writes the lines framed from records (--to-ascii); the EBCDIC side is
 // plain bytes.
-StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, const TextEdge& edge, int input,
-                           int output) {
+StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, const TextEdge& edge,
+                           const Endpoints& ends) {
     const bool text_in = direction == Direction::ToEbcdic;
+    RecordSettings framing = settings;
+    framing.line_feed = edge.tables.to_ebcdic[static_cast<unsigned char>('\n')];
+    framing.lines_in_characters = edge.utf8_page != nullptr;
     const auto stream = std::make_shared<Rings>();
     RingSink sink(stream->output);
-    const std::unique_ptr<Framer> framer = MakeFramer(direction, settings, sink);
+    const std::unique_ptr<Framer> framer = MakeFramer(direction, framing, sink);
     // A framer that takes slices known to hold no CR faster has the reader
     // look for one in each chunk, off the framer's thread.
     const bool mark_cr_free = text_in && framer->UsesCrFree();
     return RunStages(
         stream->state,
-        [stream, input, edge, text_in, mark_cr_free] {
+        [stream, ends, edge, text_in, mark_cr_free] {
             if (text_in) {
-                ReadTextChunks(stream->input, input, edge, mark_cr_free);
+                ReadTextChunks(stream->input, ends, edge, mark_cr_free);
             } else {
-                ReadChunks(stream->input, input, nullptr);
+                ReadChunks(stream->input, ends, nullptr);
             }
         },
         [&] {
             if (text_in) {
-                WriteChunks(stream->output, output, nullptr);
+                WriteChunks(stream->output, ends, nullptr);
             } else {
-                WriteTextChunks(stream->output, output, edge);
+                WriteTextChunks(stream->output, ends, edge);
             }
         },
-        [&] { FrameChunks(*stream, *framer); });
+        [&] { FrameChunks(*stream, *framer, sink, *ends.counters); });
 }
-

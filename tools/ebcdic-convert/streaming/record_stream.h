@@ -1,16 +1,17 @@
 // Converts a whole stream between EBCDIC records and ASCII lines.
 #pragma once
 
-#include "streaming/chunk_pipeline.h"
 #include "common/direction.h"
 #include "records/record_settings.h"
+#include "streaming/chunk_pipeline.h"
 #include "streaming/text_edges.h"
 
-// --to-ascii --records: each EBCDIC record read from `input` becomes a
-// line of text on `output`; --to-ebcdic --records: each line of text
-// becomes an EBCDIC record. The text side is `edge`.
-StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, const TextEdge& edge, int input,
-                           int output);
+// --to-ascii --records: each EBCDIC record read from the input becomes a
+// line of text on the output; --to-ebcdic --records: each line of text
+// becomes an EBCDIC record. The text side is `edge`, which also gives the
+// EBCDIC line feed and whether lines count characters (UTF-8) or bytes.
+StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, const TextEdge& edge,
+                           const Endpoints& ends);
 
 // It runs three threads (chunk_pipeline.h): the reader fills a ring of
 // input chunks, the framer turns them into a ring of output chunks, the

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "code_pages/byte_tables.h"
-#include "streaming/chunk_pipeline.h"
 #include "code_pages/conversion.h"
+#include "streaming/chunk_pipeline.h"
 
 struct TextEdge {
-    ByteTables tables;                 // held by value: a reader left running keeps its own
+    ByteTables tables;                    // held by value: a reader left running keeps its own
     const CodePage* utf8_page = nullptr;  // the text side is UTF-8 in this page; null: bytes
     bool substitute = false;
     // Characters written as EBCDIC SUB, once the reader has ended.
@@ -22,15 +22,11 @@ struct TextEdge {
 
 TextEdge EdgeFor(const Conversion& conversion);
 
-// Stage 0: reads `input` to its end into EBCDIC chunks. Invalid UTF-8 or a
-// character the page lacks stops the stream with Failure::MalformedInput,
+// Stage 0: reads the input to its end into EBCDIC chunks. Invalid UTF-8 or
+// a character the page lacks stops the stream with Failure::MalformedInput,
 // "line L, column C, byte B: what", unless the edge substitutes. The
 // chunks, in EBCDIC, are marked cr_free as ReadChunks does.
-void ReadTextChunks(ChunkRing& ring, int input, const TextEdge& edge, bool mark_cr_free = false);
+void ReadTextChunks(ChunkRing& ring, const Endpoints& ends, const TextEdge& edge, bool mark_cr_free = false);
 
-// The last stage: writes each EBCDIC chunk to `output` as text.
-void WriteTextChunks(ChunkRing& ring, int output, const TextEdge& edge);
-
-// Byte mode with UTF-8 on the text side: `to_ebcdic` reads text and writes
-// EBCDIC, or the other way round.
-StreamOutcome Utf8Stream(const TextEdge& edge, bool to_ebcdic, int input, int output);
+// The last stage: writes each EBCDIC chunk to the output as text.
+void WriteTextChunks(ChunkRing& ring, const Endpoints& ends, const TextEdge& edge);

@@ -1,0 +1,71 @@
+#include "streaming/utf8_stream.h"
+
+#include <memory>
+
+#include "code_pages/utf8.h"
+#include "streaming/utf8_chunks.h"
+
+namespace {
+
+constexpr std::size_t kConvertStage = 1;
+
+// The encoded text, up to three bytes for each EBCDIC byte, goes to a
+// buffer beside each chunk.
+struct Utf8ByteStream {
+    StopState state;
+    ChunkRing ring{state, 3};
+    // Left uninitialised, so that only the pages written count in memory.
+    std::unique_ptr<unsigned char[]> encoded[kChunks];
+    std::size_t encoded_size[kChunks] = {};
+};
+
+// Stage 0 of UTF-8 to EBCDIC: whole characters, up to the end chunk.
+void ReadWholeCharacters(ChunkRing& ring, const Endpoints& ends) {
+    WholeCharacterReader reader(ends);
+    EachChunk(ring, 0, [&](Chunk& chunk) { return reader.Fill(ring, chunk); });
+}
+
+void DecodeChunks(ChunkRing& ring, const TextEdge& edge) {
+    Utf8Decoder decoder(edge);
+    EachChunk(ring, kConvertStage, [&](Chunk& chunk) {
+        if (!chunk.end) return decoder.Decode(ring, chunk);
+        decoder.Finish();
+        return true;
+    });
+}
+
+// The chunks pass the stages in order, so the n-th chunk of each stage is
+// the same one, and its buffer the n-th modulo kChunks.
+void EncodeChunks(Utf8ByteStream& stream, const CodePage& page) {
+    std::size_t n = 0;
+    EachChunk(stream.ring, kConvertStage, [&](Chunk& chunk) {
+        std::unique_ptr<unsigned char[]>& encoded = stream.encoded[n % kChunks];
+        if (!encoded) encoded = std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes * kMostUtf8PerByte);
+        stream.encoded_size[n % kChunks] =
+            EncodeUtf8(page, chunk.bytes, static_cast<std::size_t>(chunk.size), encoded.get());
+        ++n;
+        return true;
+    });
+}
+
+void WriteEncodedChunks(Utf8ByteStream& stream, const Endpoints& ends) {
+    std::size_t n = 0;
+    EachChunk(stream.ring, stream.ring.last_stage(), [&](Chunk&) {
+        const std::size_t k = n++ % kChunks;
+        return WriteOutput(stream.ring, ends, stream.encoded[k].get(), stream.encoded_size[k]);
+    });
+}
+
+}  // namespace
+
+StreamOutcome Utf8Stream(const TextEdge& edge, bool to_ebcdic, const Endpoints& ends) {
+    const auto stream = std::make_shared<Utf8ByteStream>();
+    if (to_ebcdic) {
+        return RunStages(
+            stream->state, [stream, ends] { ReadWholeCharacters(stream->ring, ends); },
+            [&] { WriteChunks(stream->ring, ends, nullptr); }, [&] { DecodeChunks(stream->ring, edge); });
+    }
+    return RunStages(
+        stream->state, [stream, ends, edge] { ReadChunks(stream->ring, ends, &edge.tables.from_ebcdic); },
+        [&] { WriteEncodedChunks(*stream, ends); }, [&] { EncodeChunks(*stream, *edge.utf8_page); });
+}
