@@ -14,6 +14,7 @@ done <<'CASES'
 no direction|in.bin|choose a direction: --to-ebcdic or --to-ascii
 both directions|--to-ebcdic --to-ascii in.bin|choose one direction: --to-ebcdic or --to-ascii
 unknown option|--to-ebcdic --fast in.bin|unknown option '--fast'
+misspelt direction|--to-ebdic in.bin|unknown option '--to-ebdic'
 missing -o argument|--to-ebcdic in.bin -o|-o needs an OUTPUT file
 -o given an option for its value|--to-ebcdic -o --records variable in.bin|-o needs an OUTPUT file, not the option '--records'
 -o given a direction for its value|--to-ebcdic -o --to-ascii in.bin|-o needs an OUTPUT file, not the option '--to-ascii'
@@ -31,6 +32,7 @@ record length not a number|--to-ascii --records fixed:+80 in.bin|--records 'fixe
 --block-size given an option for its value|--to-ebcdic --block-size --records blocked in.bin|--block-size needs a block size B, not the option '--records'
 --line-end without its value|--to-ascii --records variable --line-end|--line-end needs a line end, lf or crlf
 --records twice|--to-ascii --records variable --records blocked in.bin|more than one --records: 'blocked'
+--block-size twice where it is not taken|--to-ascii --records blocked --block-size 10 --block-size 20 in.bin|more than one --block-size: '20'
 block size below 8|--to-ebcdic --records blocked --block-size 7 in.bin|--block-size '7': the block size must be a number from 8 to 32760
 block size past 32760|--to-ebcdic --records blocked --block-size 32761 in.bin|--block-size '32761': the block size must be a number from 8 to 32760
 --block-size for variable records|--to-ebcdic --records variable --block-size 100 in.bin|--block-size needs --to-ebcdic --records blocked or spanned

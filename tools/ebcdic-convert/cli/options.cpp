@@ -80,6 +80,7 @@ public:
     std::string make_footer(const CLI::App* app) const override { return app->get_footer(); }
 };
 
+
 struct Values {
     bool to_ebcdic = false;
     bool to_ascii = false;
@@ -89,15 +90,11 @@ struct Values {
     bool substitute = false;
     bool asa = false;
     bool progress = false;
-    // Lists, so that an option given twice is reported in the program's words.
-    std::vector<std::string> inputs;
-    std::vector<std::string> outputs;
-    std::vector<std::string> records;
-    std::vector<std::string> block_sizes;
-    std::vector<std::string> line_ends;
-    std::vector<std::string> code_pages;
-    std::vector<std::string> encodings;
-    RecordSettings settings;  // as the record options' validators read them
+    std::string input;
+    std::string output;
+    std::string code_page;
+    std::string encoding;
+    RecordSettings settings;  // --records, --block-size and --line-end, as their validators read them
     std::string problem;      // the first validator's message, in the program's words
 };
 
@@ -119,6 +116,32 @@ constexpr ValueOption kCodePage{"--code-page", "P", "a code page P", nullptr};
 constexpr ValueOption kEncoding{"--encoding", "utf-8|latin-1", "an encoding, utf-8 or latin-1", nullptr};
 constexpr const ValueOption* kValueOptions[] = {&kOutput, &kRecords, &kBlockSize, &kLineEnd, &kCodePage,
                                                 &kEncoding};
+
+// An option that CLI11 refuses without the options it needs, or beside an
+// option it excludes, and the message that says so in the program's words.
+// The checks after parsing, for what an option needs of other options'
+// values, give the same message.
+struct Rule {
+    const CLI::Option* option;
+    const CLI::Option* other;  // the option excluded; null for the option's needs
+    std::string message;
+};
+
+// The options that the checks after parsing look at, and the rules.
+struct Declared {
+    CLI::Option* input = nullptr;
+    CLI::Option* output = nullptr;
+    CLI::Option* records = nullptr;
+    CLI::Option* block_size = nullptr;
+    CLI::Option* keep_padding = nullptr;
+    CLI::Option* line_end = nullptr;
+    CLI::Option* code_page = nullptr;
+    CLI::Option* encoding = nullptr;
+    CLI::Option* substitute = nullptr;
+    CLI::Option* asa = nullptr;
+    CLI::Option* table = nullptr;
+    std::vector<Rule> rules;
+};
 
 // Thrown when --list-code-pages is parsed: like --help, it needs no
 // direction and ends the parsing.
@@ -152,18 +175,44 @@ CLI::Validator ValueOf(const CLI::App& app, Values& values, const ValueOption& o
         "");
 }
 
-// An option with one argument, named as in `option` in the help.
-CLI::Option* AddValue(CLI::App& app, Values& values, const ValueOption& option, std::vector<std::string>& list,
+// An option with one argument, given at most once, named as in `option` in
+// the help; stored in `value`, or for the record options read into the
+// settings by their validator.
+CLI::Option* AddValue(CLI::App& app, Values& values, const ValueOption& option, std::string* value,
                       const char* description) {
-    return app.add_option(option.name, list, description)
-        ->type_name(option.argument)
+    CLI::Option* added =
+        value != nullptr ? app.add_option(option.name, *value, description) : app.add_option(option.name)->description(description);
+    return added->type_name(option.argument)
         ->option_text(option.argument)
         ->allow_extra_args(false)
-        ->take_all()
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
         ->check(ValueOf(app, values, option));
 }
 
-void Declare(CLI::App& app, Values& values) {
+// Has CLI11 refuse `option` without each of `needs`, with `message`.
+void Needs(Declared& declared, CLI::Option* option, std::initializer_list<CLI::Option*> needs,
+           std::string message) {
+    for (CLI::Option* needed : needs) option->needs(needed);
+    declared.rules.push_back({option, nullptr, std::move(message)});
+}
+
+// Has CLI11 refuse `option` beside `other`, with `message`.
+void Excludes(Declared& declared, CLI::Option* option, CLI::Option* other, std::string message) {
+    option->excludes(other);
+    declared.rules.push_back({option, other, std::move(message)});
+}
+
+// The message of the rule for `option` and `other` (null: its needs).
+const std::string& RuleMessage(const Declared& declared, const CLI::Option* option, const CLI::Option* other) {
+    for (const Rule& rule : declared.rules) {
+        if (rule.option == option && rule.other == other) return rule.message;
+    }
+    static const std::string kNone;
+    return kNone;
+}
+
+Declared Declare(CLI::App& app, Values& values) {
+    Declared d;
     app.formatter(std::make_shared<HelpLayout>());
     app.get_formatter()->column_width(22);
     // Unknown options are reported below in the program's own words; and
@@ -173,87 +222,82 @@ void Declare(CLI::App& app, Values& values) {
     // A flag takes no value: --to-ascii=false must not pass for a choice.
     app.option_defaults()->disable_flag_override();
     CLI::Option_group* direction = app.add_option_group("direction");
-    direction->add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
-    direction->add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
+    CLI::Option* to_ebcdic = direction->add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
+    CLI::Option* to_ascii = direction->add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
     direction->require_option(1);
-    CLI::Option* input = app.add_option("INPUT", values.inputs, "file to read; standard input when absent or '-'");
-    AddValue(app, values, kOutput, values.outputs,
-             "file to write, replaced only once complete; standard\n"
-             "output when absent or '-'; a FIFO or device is\n"
-             "written directly");
-    CLI::Option* records = AddValue(app, values, kRecords, values.records,
-             "records on the EBCDIC side, one line per record on the\n"
-             "ASCII side: fixed:N, variable, blocked or spanned (below)");
-    AddValue(app, values, kBlockSize, values.block_sizes,
-             "--to-ebcdic --records blocked or spanned: the largest\n"
-             "block written, BDW included, 8 (spanned 9) to 32760\n"
-             "(default 32760)");
-    app.add_flag("--keep-padding", values.keep_padding,
-                 "--to-ascii --records fixed:N: keep the records'\n"
-                 "trailing EBCDIC spaces");
-    AddValue(app, values, kLineEnd, values.line_ends, "--to-ascii --records: the line end written (default lf)");
-    AddValue(app, values, kCodePage, values.code_pages,
-             "the EBCDIC code page: dll (default, the tables of\n"
-             "ebcdic.dll), 037, 273, ..., 1047, 1140 to 1149\n"
-             "(--list-code-pages)");
-    AddValue(app, values, kEncoding, values.encodings,
-             "with --code-page: the other side's encoding\n"
-             "(default utf-8); latin-1 for pages without the euro");
+    // A second INPUT is left over, and named as such (Check).
+    d.input = app.add_option("INPUT", values.input, "file to read; standard input when absent or '-'");
+    d.output = AddValue(app, values, kOutput, &values.output,
+                        "file to write, replaced only once complete; standard\n"
+                        "output when absent or '-'; a FIFO or device is\n"
+                        "written directly");
+    d.records = AddValue(app, values, kRecords, nullptr,
+                         "records on the EBCDIC side, one line per record on the\n"
+                         "ASCII side: fixed:N, variable, blocked or spanned (below)");
+    d.block_size = AddValue(app, values, kBlockSize, nullptr,
+                            "--to-ebcdic --records blocked or spanned: the largest\n"
+                            "block written, BDW included, 8 (spanned 9) to 32760\n"
+                            "(default 32760)");
+    d.keep_padding = app.add_flag("--keep-padding", values.keep_padding,
+                                  "--to-ascii --records fixed:N: keep the records'\n"
+                                  "trailing EBCDIC spaces");
+    d.line_end =
+        AddValue(app, values, kLineEnd, nullptr, "--to-ascii --records: the line end written (default lf)");
+    d.code_page = AddValue(app, values, kCodePage, &values.code_page,
+                           "the EBCDIC code page: dll (default, the tables of\n"
+                           "ebcdic.dll), 037, 273, ..., 1047, 1140 to 1149\n"
+                           "(--list-code-pages)");
+    d.encoding = AddValue(app, values, kEncoding, &values.encoding,
+                          "with --code-page: the other side's encoding\n"
+                          "(default utf-8); latin-1 for pages without the euro");
     app.add_flag("--swap-lf-nl", values.swap_lf_nl,
                  "EBCDIC 0x15 (NL) is LF and 0x25 is NEL (U+0085), as\n"
                  "in z/OS UNIX files");
-    app.add_flag("--substitute", values.substitute,
-                 "--to-ebcdic from UTF-8: write EBCDIC SUB (0x3F) for\n"
-                 "what cannot be converted, and count it");
-    app.add_flag("--asa", values.asa,
-                 "--records: the first byte of each record is an ASA\n"
-                 "carriage-control character (FBA, VBA print files)");
-    app.add_flag("--progress", values.progress,
-                 "report the bytes and records so far on standard\n"
-                 "error, twice a second, and the totals at the end");
-    app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid")
-        ->excludes(input)
-        ->excludes(records);
+    d.substitute = app.add_flag("--substitute", values.substitute,
+                                "--to-ebcdic from UTF-8: write EBCDIC SUB (0x3F) for\n"
+                                "what cannot be converted, and count it");
+    d.asa = app.add_flag("--asa", values.asa,
+                         "--records: the first byte of each record is an ASA\n"
+                         "carriage-control character (FBA, VBA print files)");
+    CLI::Option* progress = app.add_flag("--progress", values.progress,
+                                         "report the bytes and records so far on standard\n"
+                                         "error, twice a second, and the totals at the end");
+    d.table = app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid");
     app.add_flag_callback("--list-code-pages", [] { throw CodePagesRequested{}; },
                           "list the code pages and whom they serve")
         ->trigger_on_parse();
     app.set_help_flag("-h,--help", "print this help");
     app.set_version_flag("--version", std::string("ebcdic-convert ") + EBCDIC_VERSION, "print the version");
     app.footer(kFormats);
+
+    // The record options that only one kind of conversion uses are refused
+    // elsewhere rather than ignored, so that no one believes them in effect.
+    Needs(d, d.block_size, {to_ebcdic, d.records}, "--block-size needs --to-ebcdic --records blocked or spanned");
+    Needs(d, d.keep_padding, {to_ascii, d.records}, "--keep-padding needs --to-ascii --records fixed:N");
+    Needs(d, d.line_end, {to_ascii, d.records}, "--line-end needs --to-ascii --records FORMAT");
+    Needs(d, d.asa, {d.records}, "--asa needs --records FORMAT");
+    Needs(d, d.encoding, {d.code_page}, "--encoding needs --code-page: the tables of ebcdic.dll convert bytes");
+    Needs(d, d.substitute, {to_ebcdic}, "--substitute needs --to-ebcdic from UTF-8 (--code-page P)");
+    Excludes(d, d.table, d.input, "--table reads no INPUT: ");
+    Excludes(d, d.table, d.records, "--table prints the byte table and takes no --records");
+    Excludes(d, d.table, progress, "--table prints the byte table and takes no --progress");
+    Excludes(d, d.table, d.substitute, "--table prints the byte table and takes no --substitute");
+    return d;
 }
 
-// "more than one NAME: 'second'" for an option given twice, else "".
-std::string Twice(const char* name, const std::vector<std::string>& values) {
-    return values.size() > 1 ? std::string("more than one ") + name + ": " + Quoted(values[1]) : "";
-}
-
-// The record options that only one kind of conversion uses are refused
-// elsewhere rather than ignored, so that no one believes them in effect.
-std::string CheckRecordOptions(const Values& values) {
-    for (const auto& [name, list] : {std::pair{kRecords.name, &values.records},
-                                     std::pair{kBlockSize.name, &values.block_sizes},
-                                     std::pair{kLineEnd.name, &values.line_ends}}) {
-        if (std::string twice = Twice(name, *list); !twice.empty()) return twice;
-    }
-    const bool records = !values.records.empty();
+// The record options' rules on values, which CLI11 does not check: the
+// format that --block-size and --keep-padding need, and the smallest
+// spanned block.
+std::string CheckRecordOptions(const Declared& d, const Values& values) {
     const RecordFormat format = values.settings.format;
     const bool blocks = format == RecordFormat::Blocked || format == RecordFormat::Spanned;
-    if (!values.block_sizes.empty() && !(values.to_ebcdic && records && blocks)) {
-        return "--block-size needs --to-ebcdic --records blocked or spanned";
-    }
-    if (records && format == RecordFormat::Spanned && values.settings.block_size < kMinSpannedBlockBytes) {
+    if (d.block_size->count() > 0 && !blocks) return RuleMessage(d, d.block_size, nullptr);
+    if (d.records->count() > 0 && format == RecordFormat::Spanned &&
+        values.settings.block_size < kMinSpannedBlockBytes) {
         return "--block-size " + std::to_string(values.settings.block_size) + ": spanned records need blocks of " +
                std::to_string(kMinSpannedBlockBytes) + " bytes at least";
     }
-    if (values.keep_padding &&
-        !(values.to_ascii && records && values.settings.format == RecordFormat::Fixed)) {
-        return "--keep-padding needs --to-ascii --records fixed:N";
-    }
-    if (!values.line_ends.empty() && !(values.to_ascii && records)) {
-        return "--line-end needs --to-ascii --records FORMAT";
-    }
-    if (values.asa && !records) return "--asa needs --records FORMAT";
-    if (values.progress && values.table) return "--table prints the byte table and takes no --progress";
+    if (values.keep_padding && format != RecordFormat::Fixed) return RuleMessage(d, d.keep_padding, nullptr);
     return {};
 }
 
@@ -264,27 +308,23 @@ std::string Lower(std::string_view text) {
 }
 
 // Reads the page options into `conversion`; returns what is wrong, or "".
-std::string ParseConversion(const Values& values, Conversion& conversion) {
-    if (std::string twice = Twice(kCodePage.name, values.code_pages); !twice.empty()) return twice;
-    if (std::string twice = Twice(kEncoding.name, values.encodings); !twice.empty()) return twice;
+std::string ParseConversion(const Declared& d, const Values& values, Conversion& conversion) {
     conversion.swap_lf_nl = values.swap_lf_nl;
     conversion.substitute = values.substitute;
-    if (!values.code_pages.empty() && Lower(values.code_pages[0]) != "dll") {
-        conversion.page = FindCodePage(values.code_pages[0]);
+    if (d.code_page->count() > 0 && Lower(values.code_page) != "dll") {
+        conversion.page = FindCodePage(values.code_page);
         if (conversion.page == nullptr) {
-            return "--code-page " + Quoted(values.code_pages[0]) +
+            return "--code-page " + Quoted(values.code_page) +
                    " is no code page known here (--list-code-pages lists them)";
         }
         conversion.encoding = Encoding::Utf8;
     }
-    if (!values.encodings.empty()) {
+    if (d.encoding->count() > 0) {
         if (conversion.page == nullptr) {
-            return values.code_pages.empty()
-                       ? "--encoding needs --code-page: the tables of ebcdic.dll convert bytes"
-                       : "--encoding needs a named code page: --code-page dll converts bytes with the tables of "
-                         "ebcdic.dll";
+            return "--encoding needs a named code page: --code-page dll converts bytes with the tables of "
+                   "ebcdic.dll";
         }
-        const std::string encoding = Lower(values.encodings[0]);
+        const std::string encoding = Lower(values.encoding);
         if (encoding == "utf-8" || encoding == "utf8") {
             conversion.encoding = Encoding::Utf8;
         } else if (encoding == "latin-1" || encoding == "latin1" || encoding == "iso-8859-1") {
@@ -294,55 +334,100 @@ std::string ParseConversion(const Values& values, Conversion& conversion) {
             }
             conversion.encoding = Encoding::Latin1;
         } else {
-            return "--encoding " + Quoted(values.encodings[0]) + " is neither utf-8 nor latin-1";
+            return "--encoding " + Quoted(values.encoding) + " is neither utf-8 nor latin-1";
         }
     }
-    if (values.substitute && values.table) return "--table prints the byte table and takes no --substitute";
-    if (values.substitute && !(values.to_ebcdic && conversion.encoding == Encoding::Utf8)) {
-        return "--substitute needs --to-ebcdic from UTF-8 (--code-page P)";
+    if (values.substitute && conversion.encoding != Encoding::Utf8) return RuleMessage(d, d.substitute, nullptr);
+    return {};
+}
+
+// What CLI11 leaves over: an unknown option, or a second INPUT.
+std::string LeftOver(const CLI::App& app) {
+    for (const std::string& extra : app.remaining()) {
+        if (extra == "--") continue;
+        if (extra.size() > 1 && extra.front() == '-') return "unknown option " + Quoted(extra);
+        return "more than one INPUT: " + Quoted(extra);
     }
     return {};
 }
 
 // The checks CLI11 does not make, in the program's words.
-std::string Check(const CLI::App& app, const Values& values) {
-    for (const std::string& extra : app.remaining()) {
-        if (extra != "--") return "unknown option " + Quoted(extra);
-    }
-    if (values.inputs.size() > 1) return "more than one INPUT: " + Quoted(values.inputs[1]);
-    if (values.outputs.size() > 1) return "more than one OUTPUT: " + Quoted(values.outputs[1]);
-    if (values.table && !values.outputs.empty() && values.outputs[0] != "-") {
+std::string Check(const CLI::App& app, const Declared& d, const Values& values) {
+    if (std::string left_over = LeftOver(app); !left_over.empty()) return left_over;
+    if (values.table && d.output->count() > 0 && values.output != "-") {
         return "--table writes only to standard output, not to -o";
     }
-    return CheckRecordOptions(values);
+    return CheckRecordOptions(d, values);
+}
+
+// The rule that CLI11 found broken, in the options' order as CLI11 checks
+// them: an option given without what it needs, or beside what it excludes.
+std::string BrokenRule(const Declared& d, const Values& values) {
+    for (const Rule& rule : d.rules) {
+        if (rule.option->count() == 0) continue;
+        if (rule.other == nullptr) {
+            for (const CLI::Option* needed : rule.option->get_needs()) {
+                if (needed->count() == 0) return rule.message;
+            }
+        } else if (rule.other->count() > 0) {
+            return rule.other == d.input ? rule.message + Quoted(values.input) : rule.message;
+        }
+    }
+    return {};
+}
+
+// An option given more than once, as "more than one NAME: 'second'".
+std::string GivenTwice(const CLI::App& app, const Declared& d) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_items_expected_max() != 1 || option->count() < 2) continue;
+        const std::string name = option == d.output ? "OUTPUT" : option->get_name();
+        return "more than one " + name + ": " + Quoted(option->results()[1]);
+    }
+    return {};
+}
+
+// A flag written with a value (--to-ascii=no), as the user wrote it.
+std::string FlagGivenValue(const CLI::App& app, int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const std::size_t equals = argument.find('=');
+        if (!argument.starts_with("--") || equals == std::string_view::npos) continue;
+        const std::string name(argument.substr(0, equals));
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (option != nullptr && option->get_items_expected_max() == 0) return name + " takes no value";
+    }
+    return {};
 }
 
 // A usage error that CLI11 finds, in the program's words: a validator's own
-// message; no direction or both; what --table cannot go with; "<option>
-// needs <what>" for an option at the end of the command line without its
-// value; and a flag given a value (--to-ascii=no) named as the user wrote it.
-std::string FailureMessage(const CLI::App& app, const Values& values, const CLI::Error& error,
-                           const std::string& last_argument) {
+// message; an unknown option; no direction or both; an option without what
+// it needs or beside what it excludes; an option given twice; an option at
+// the end of the command line without its value; a flag given a value.
+std::string FailureMessage(const CLI::App& app, const Declared& d, const Values& values, const CLI::Error& error,
+                           int argc, const char* const* argv) {
     if (!values.problem.empty()) return values.problem;
-    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && values.to_ebcdic == values.to_ascii) {
+    if (std::string left_over = LeftOver(app); !left_over.empty()) return left_over;
+    if (values.to_ebcdic == values.to_ascii &&
+        (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr ||
+         dynamic_cast<const CLI::RequiresError*>(&error) != nullptr)) {
         return values.to_ebcdic ? "choose one direction: --to-ebcdic or --to-ascii"
                                 : "choose a direction: --to-ebcdic or --to-ascii";
     }
-    if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr && values.table) {
-        if (!values.inputs.empty()) return "--table reads no INPUT: " + Quoted(values.inputs[0]);
-        if (!values.records.empty()) return "--table prints the byte table and takes no --records";
+    if (dynamic_cast<const CLI::RequiresError*>(&error) != nullptr ||
+        dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+        if (std::string broken = BrokenRule(d, values); !broken.empty()) return broken;
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        if (std::string twice = GivenTwice(app, d); !twice.empty()) return twice;
+        if (std::string flag = FlagGivenValue(app, argc, argv); !flag.empty()) return flag;
+        const std::string last_argument = argc > 1 ? argv[argc - 1] : "";
         for (const ValueOption* option : kValueOptions) {
             if (app.get_option_no_throw(last_argument) == app.get_option_no_throw(option->name)) {
                 return std::string(option->name) + " needs " + option->needs;
             }
         }
     }
-    constexpr std::string_view kOverride = " was given a disallowed flag override";
-    const std::string text = error.what();
-    if (!text.ends_with(kOverride)) return text;
-    return "--" + text.substr(0, text.size() - kOverride.size()) + " takes no value";
+    return error.what();
 }
 
 }  // namespace
@@ -352,10 +437,9 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
     Options& options = result.options;
     CLI::App app("", "ebcdic-convert");
     Values values;
-    Declare(app, values);
-    const std::string last_argument = argc > 1 ? argv[argc - 1] : "";
+    const Declared declared = Declare(app, values);
     app.failure_message([&](const CLI::App*, const CLI::Error& error) {
-        return FailureMessage(app, values, error, last_argument);
+        return FailureMessage(app, declared, values, error, argc, argv);
     });
     try {
         app.parse(argc, argv);
@@ -383,18 +467,18 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         result.error = message.str();
         return result;
     }
-    result.error = Check(app, values);
-    if (result.error.empty()) result.error = ParseConversion(values, options.conversion);
+    result.error = Check(app, declared, values);
+    if (result.error.empty()) result.error = ParseConversion(declared, values, options.conversion);
     if (!result.error.empty()) return result;
     options.direction = values.to_ebcdic ? Direction::ToEbcdic : Direction::ToAscii;
-    if (!values.records.empty()) {
+    if (declared.records->count() > 0) {
         options.records = values.settings;
         options.records->keep_padding = values.keep_padding;
         options.records->asa = values.asa;
     }
     if (values.table) options.action = Action::PrintTable;
     options.progress = values.progress;
-    if (!values.inputs.empty()) options.input = values.inputs[0];
-    if (!values.outputs.empty()) options.output = values.outputs[0];
+    if (declared.input->count() > 0) options.input = values.input;
+    if (declared.output->count() > 0) options.output = values.output;
     return result;
 }
