@@ -75,7 +75,20 @@ QUIT 131 native --to-ebcdic
 USR1 138 native --to-ebcdic
 ALRM 142 native --to-ascii --records fixed:80
 KILL 137 native --to-ebcdic
+PIPE 141 native --to-ebcdic
 CASES
+
+# A standard error whose reader has gone: the next --progress line brings
+# SIGPIPE on the thread that writes it, while the input waits for more.
+# The temporary file goes there too, OUTPUT stays.
+if native; then
+    { head -c 1048576 /dev/zero; sleep 2; } |
+        "${preload[@]}" "$program" --to-ebcdic --progress -o kept.out 2>&1 >/dev/null | head -c 30 >/dev/null
+    status=${PIPESTATUS[1]}
+    [ "$status" -eq 141 ] || fail_ "standard error closed: status $status, expected 141 (SIGPIPE)"
+    [ "$(cat kept.out)" = "keep me" ] || fail_ "standard error closed: OUTPUT was changed"
+    no_temporary_files
+fi
 
 # A file-size limit ends the program with SIGXFSZ in the thread that
 # writes: the temporary file goes there too.

@@ -2,8 +2,9 @@
 // like) are blocked in every thread and taken by a thread of its own with
 // sigwait: it removes the file with ordinary code, and it waits for a
 // rename in progress instead of racing it. Signals that a thread brings on
-// itself (SIGXFSZ from a write past the file-size limit, or a crash) can
-// only be taken by that thread: a handler removes the file there.
+// itself (SIGXFSZ from a write past the file-size limit, SIGPIPE from one
+// to a pipe whose reader has gone, or a crash) can only be taken by that
+// thread: a handler removes the file there.
 #include "files/interrupt.h"
 
 #include <pthread.h>
@@ -30,11 +31,12 @@ std::string& FileToRemove() {
 char handler_file[PATH_MAX];
 std::atomic<bool> handler_file_set{false};
 
-// Those that end the program by default; SIGPIPE is left to end it as it
-// does, since a write to a pipe never has a temporary file behind it.
+// Those that end the program by default. SIGPIPE comes from within: a
+// write to standard output or error whose reader has gone, while OUTPUT's
+// temporary file may be growing.
 constexpr int kFromOutside[] = {SIGHUP,  SIGINT, SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
                                 SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGXCPU, SIGSTKFLT};
-constexpr int kFromWithin[] = {SIGXFSZ, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT};
+constexpr int kFromWithin[] = {SIGXFSZ, SIGPIPE, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT};
 
 bool Ignored(int signal_number) {
     struct sigaction current {};
