@@ -5,6 +5,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 #include <string>
@@ -122,6 +124,56 @@ TEST(CodePagesAgainstIcu, LacksWhatIcuLacks) {
             EXPECT_EQ(decoded.refused, IcuBytes(converter.get(), character).empty())
                 << page.name << " " << CharacterName(character);
         }
+    }
+}
+
+// What becomes of one code point on the way to EBCDIC.
+enum class Fate { Converted, Dropped, Refused };
+
+// ICU's fate for `character` with the stop callback: converted to bytes,
+// converted to nothing, or refused.
+Fate IcuFate(UConverter* converter, char32_t character) {
+    UChar utf16[2];
+    int32_t units = 0;
+    U16_APPEND_UNSAFE(utf16, units, character);
+    char bytes[8];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(converter);
+    const int32_t length = ucnv_fromUChars(converter, bytes, sizeof bytes, utf16, units, &status);
+    if (U_FAILURE(status)) return Fate::Refused;
+    return length == 0 ? Fate::Dropped : Fate::Converted;
+}
+
+// The decoder's fate for `character`, substituting or not.
+Fate DecoderFate(const CodePage& page, char32_t character, bool substituting) {
+    const UChar32 code_point = static_cast<UChar32>(character);
+    unsigned char utf8[4];
+    int32_t size = 0;
+    U8_APPEND_UNSAFE(utf8, size, code_point);
+    unsigned char form[4];
+    const Decoded decoded = DecodeUtf8(page, utf8, static_cast<std::size_t>(size), form, substituting, 0x1A);
+    if (decoded.refused || decoded.substituted > 0) return Fate::Refused;
+    return decoded.written == 0 ? Fate::Dropped : Fate::Converted;
+}
+
+// Every code point that a page lacks is refused, or substituted, except
+// those that ICU drops even with its stop callback (U+FEFF, U+200B, ...),
+// which the decoder drops too, substituting or not. One page without the
+// euro and one with it: the others lack the same characters.
+TEST(CodePagesAgainstIcu, DropsWhatIcuDrops) {
+    for (const char* name : {"037", "1140"}) {
+        const CodePage& page = *FindCodePage(name);
+        const Converter converter = Open(page.icu_name);
+        ASSERT_NE(converter, nullptr);
+        int dropped = 0;
+        for (char32_t character = 0; character <= 0x10FFFF; ++character) {
+            if (character >= 0xD800 && character <= 0xDFFF) continue;
+            const Fate fate = IcuFate(converter.get(), character);
+            dropped += fate == Fate::Dropped;
+            ASSERT_EQ(DecoderFate(page, character, false), fate) << page.name << " " << CharacterName(character);
+            ASSERT_EQ(DecoderFate(page, character, true), fate) << page.name << " " << CharacterName(character);
+        }
+        EXPECT_GT(dropped, 4000) << page.name;  // the tags and variation selectors alone are 4,000 and more
     }
 }
 

@@ -21,4 +21,17 @@ expect_exit 0 stderr.out --to-ebcdic --code-page 1140 --substitute prices.txt -o
 printf 'plain\n' >plain.txt
 expect_exit 0 stderr.out --to-ebcdic --code-page 037 --substitute plain.txt -o plain.ebc
 [ -s stderr.out ] && fail_ "a count where nothing was substituted: $(text stderr.out)"
+# A byte-order mark, a zero-width space and a variation selector, which
+# the page lacks, are dropped as ICU drops them, with --substitute too, and
+# a refusal after them counts their bytes but not their columns.
+printf '\xef\xbb\xbfHi\xe2\x80\x8b!\xef\xb8\x8f\n' >ignorable.txt
+for substitute in "" --substitute; do
+    expect_exit 0 stderr.out --to-ebcdic --code-page 037 $substitute ignorable.txt -o ignorable.ebc
+    [ -s stderr.out ] && fail_ "default-ignorables $substitute: $(text stderr.out)"
+    [ "$(hex ignorable.ebc)" = "c8 89 5a 25" ] || fail_ "default-ignorables $substitute: $(hex ignorable.ebc)"
+done
+printf '\xef\xbb\xbfHi \xe2\x82\xac\n' >ignorable-euro.txt
+expect_exit 1 stderr.out --to-ebcdic --code-page 037 ignorable-euro.txt -o ignorable.ebc
+[ "$(text stderr.out)" = "ebcdic-convert: 'ignorable-euro.txt': line 1, column 4, byte 6: U+20AC has no byte in code page 037" ] ||
+    fail_ "a refusal after a byte-order mark: $(text stderr.out)"
 pass_

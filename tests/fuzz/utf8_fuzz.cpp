@@ -1,7 +1,8 @@
 // Random bytes through the UTF-8 decoder of a code page chosen by the first
 // byte: with substitutes every byte is taken; without, decoding stops where
 // the substituting one first substitutes and agrees with it up to there;
-// what decodes without a refusal encodes back to the same bytes; and a cut
+// what decodes without a refusal encodes back to the same bytes, less the
+// default-ignorable characters the decoder drops; and a cut
 // anywhere, its incomplete tail put before the rest, decodes as the whole.
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,25 @@ std::string Substituted(const CodePage& page, const unsigned char* data, std::si
     return std::string(reinterpret_cast<const char*>(out.get()), decoded.written);
 }
 
+// Whether `encoded` is the valid UTF-8 `input` with only default-ignorable
+// characters left out, each whole.
+bool EncodesBack(const unsigned char* input, std::size_t size, const unsigned char* encoded, std::size_t bytes) {
+    std::size_t i = 0;
+    std::size_t e = 0;
+    while (i < size) {
+        const std::size_t length = input[i] < 0x80 ? 1 : input[i] < 0xE0 ? 2 : input[i] < 0xF0 ? 3 : 4;
+        if (e + length <= bytes && std::memcmp(input + i, encoded + e, length) == 0) {
+            e += length;
+        } else {
+            char32_t character = length == 1 ? input[i] : input[i] & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k) character = character << 6 | (input[i + k] & 0x3F);
+            if (!IsDefaultIgnorable(character)) return false;
+        }
+        i += length;
+    }
+    return e == bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a strict decode without refusal matches the substituting one");
         const auto encoded = Buffer(strict.written * kMostUtf8PerByte);
         const std::size_t bytes = EncodeUtf8(page, out.get(), strict.written, encoded.get());
-        Check(bytes == size && std::memcmp(encoded.get(), data, size) == 0, "decoded text encodes back");
+        Check(EncodesBack(data, size, encoded.get(), bytes), "decoded text encodes back, less what it dropped");
     }
 
     const std::size_t tail = IncompleteTail(data, cut);

@@ -67,7 +67,28 @@ int FormByte(const CodePage& page, char32_t character) {
     return static_cast<int>(character);
 }
 
+// The default-ignorable code points (Unicode's Default_Ignorable_Code_Point)
+// that ICU's converters drop where a page lacks them, with every callback
+// (stop and substitute included): a byte-order mark, zero-width spaces and
+// joiners, variation selectors, tags.
+constexpr struct {
+    char32_t first;
+    char32_t last;
+} kDefaultIgnorable[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
 }  // namespace
+
+bool IsDefaultIgnorable(char32_t character) {
+    for (const auto& range : kDefaultIgnorable) {
+        if (character >= range.first && character <= range.last) return true;
+    }
+    return false;
+}
 
 std::string CharacterName(char32_t character) {
     char text[16];
@@ -143,6 +164,8 @@ Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t si
         const int form = valid ? FormByte(page, character) : -1;
         if (form >= 0) {
             out[o++] = static_cast<unsigned char>(form);
+        } else if (valid && IsDefaultIgnorable(character)) {
+            // Dropped, as ICU does: nothing is written for it.
         } else if (substituting) {
             out[o++] = substitute;
             ++result.substituted;

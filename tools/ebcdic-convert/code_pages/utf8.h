@@ -35,16 +35,21 @@ struct Decoded {
 
 // Decodes [in, in + size) into the page's form at `out`, which has room
 // for `size` bytes and does not overlap the input (the output is never
-// longer than the input). Each character the
-// page lacks, and each maximal ill-formed subsequence, becomes the form
-// byte `substitute` when `substituting`; otherwise decoding stops there,
-// with everything before it written.
+// longer than the input). A default-ignorable code point that the page
+// lacks (U+FEFF, U+200B, ...) is dropped, as ICU's converters drop it. Each
+// other character the page lacks, and each maximal ill-formed subsequence,
+// becomes the form byte `substitute` when `substituting`; otherwise
+// decoding stops there, with everything before it written.
 Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
                    bool substituting, unsigned char substitute);
 
 // Encodes `size` bytes of the page's form at `in` as UTF-8 at `out`, which
 // has room for kMostUtf8PerByte * size bytes; returns the bytes written.
 std::size_t EncodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out);
+
+// Whether `character` is one of the default-ignorable code points that
+// DecodeUtf8 drops where the page lacks them.
+bool IsDefaultIgnorable(char32_t character);
 
 // "U+00E9", "U+1F600".
 std::string CharacterName(char32_t character);
