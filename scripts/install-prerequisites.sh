@@ -18,8 +18,9 @@ required=(
     libicu-dev icu-devtools python3 bsdutils
 )
 # Installed when the archive offers them: the fuzz runs need clang and its
-# runtime, the benchmarks Google Benchmark and gnuplot.
-optional=(clang libclang-rt-14-dev libbenchmark-dev gnuplot-nox)
+# runtime (libclang-rt-dev, of the same version as the clang package), the
+# benchmarks Google Benchmark and gnuplot.
+optional=(clang libclang-rt-dev libbenchmark-dev gnuplot-nox)
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "No apt here: install ${required[*]} ${optional[*]} (or your system's equivalents) by hand." >&2
