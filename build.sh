@@ -8,9 +8,4 @@ scripts/install-prerequisites.sh
 
 cmake --preset win32
 cmake --build --preset win32
-
-export WINEPREFIX="$PWD/build/win32/wineprefix" WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-cmake/wine-server.sh start
-trap 'cmake/wine-server.sh stop' EXIT
-wine build/win32/ebcdic-demo.exe "$@"
+cmake/wine-run.sh build/win32 build/win32/ebcdic-demo.exe "$@"

@@ -24,11 +24,7 @@ build/native/bench/ebcdic-bench --benchmark_min_time=0.05 --benchmark_repetition
     --benchmark_out="$out/native.json" --benchmark_out_format=json >/dev/null 2>"$out/native.err"
 
 echo "Windows benchmark under Wine..."
-export WINEPREFIX="$PWD/build/win32/wineprefix" WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-cmake/wine-server.sh start
-trap 'cmake/wine-server.sh stop' EXIT
-wine build/win32/ebcdic-bench-win32.exe --json | tr -d '\r' >"$out/win32.json"
+cmake/wine-run.sh build/win32 build/win32/ebcdic-bench-win32.exe --json | tr -d '\r' >"$out/win32.json"
 
 echo "command-line comparison..."
 bench/cli-vs-peers.sh --json "$out/cli.json" | tee "$out/cli.txt"

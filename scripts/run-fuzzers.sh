@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs each fuzz target for a bounded time
-# (FUZZ_SECONDS, default 30) from a copy of its seed corpus. Fails on any
-# finding; prints the executions of each target.
+# Builds the fuzz preset and runs each fuzz target (the build lists them in
+# build/fuzz/fuzz-targets.txt) for a bounded time (FUZZ_SECONDS, default
+# 30) from a copy of its seed corpus. Fails on any finding; prints the
+# executions of each target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
@@ -9,8 +10,10 @@ seconds=${FUZZ_SECONDS:-30}
 cmake --preset fuzz
 cmake --build --preset fuzz
 
+targets=$(cat build/fuzz/fuzz-targets.txt)
+[ -n "$targets" ] || { echo "build/fuzz/fuzz-targets.txt lists no targets" >&2; exit 1; }
 status=0
-for target in translate exports records utf8; do
+for target in $targets; do
     corpus=build/fuzz/corpus/$target
     rm -rf "$corpus" && mkdir -p "$corpus"
     cp tests/fuzz/corpus/$target/* "$corpus/"

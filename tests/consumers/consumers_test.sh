@@ -3,10 +3,12 @@
 # tree by hand and a C++ program through find_package(ebcdic), and runs both
 # under Wine beside the installed ebcdic.dll and the stand-in cdlli15.dll.
 # (ebcdic_DIR points find_package at the tree: the cross toolchain keeps
-# package searches inside the MinGW root.)
-# usage: consumers_test.sh BUILD_DIR WORK_DIR C_COMPILER TOOLCHAIN_FILE
+# package searches inside the MinGW root.) RUNNER runs a Windows program.
+# usage: consumers_test.sh BUILD_DIR WORK_DIR C_COMPILER TOOLCHAIN_FILE RUNNER...
 set -euo pipefail
 build=$1 work=$2 cc=$3 toolchain=$4
+shift 4
+runner=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 
 rm -rf "$work"
@@ -25,5 +27,5 @@ cmake --build "$work/cmake-build" >"$work/build.log"
 cp "$work/cmake-build/cpp_consumer.exe" "$work/run/"
 
 cd "$work/run"
-wine c89_consumer.exe
-wine cpp_consumer.exe
+"${runner[@]}" c89_consumer.exe
+"${runner[@]}" cpp_consumer.exe
