@@ -95,11 +95,11 @@ TEST(SpannedRecords, SegmentsJoinIntoLines) {
          "would take in (--line-end crlf keeps it)",
          true},
         {"byte 3 of an SDW", Direction::ToAscii, kSpanned, Block({'\0', '\x05', '\0', '\x01', 'x'}),
-         "segment 1 in block 1 at byte 4: byte 3 of the SDW is 0x01, not zero", true},
+         "segment 1 of block 1 at byte 4: byte 3 of the SDW is 0x01, not zero", true},
         {"an SDW that gives length 3", Direction::ToAscii, kSpanned, Block(Word(3) + "x"),
-         "segment 1 in block 1 at byte 4: the SDW gives length 3, outside 4 to 32760", true},
+         "segment 1 of block 1 at byte 4: the SDW gives length 3, outside 4 to 32760", true},
         {"a file cut in an SDW", Direction::ToAscii, kSpanned, Block(Segment(kWhole, "a")) + Word(8) + Word(5).substr(0, 2),
-         "record 2 at byte 13: runs past the end of the file: an SDW takes 4 bytes, and the file holds 2", true},
+         "segment 1 of block 2 at byte 13: runs past the end of the file: an SDW takes 4 bytes, and the file holds 2", true},
     };
     for (const Case& c : cases) ExpectOutcome(c);
 }

@@ -108,24 +108,35 @@ def main():
     good = sdw_segment(WHOLE, ebcdic("ok"))
     malformed = {
         "middle-first": (block(good, sdw_segment(MIDDLE, ebcdic("x"))),
-                         "segment 2 in block 1 at byte 10: a middle segment with no first segment before it"),
+                         "segment 2 of block 1 at byte 10: a middle segment with no first segment before it"),
         "last-first": (block(good) + block(sdw_segment(LAST, ebcdic("x"))),
-                       "segment 2 in block 2 at byte 14: a last segment with no first segment before it"),
+                       "segment 1 of block 2 at byte 14: a last segment with no first segment before it"),
         "never-ends": (block(sdw_segment(FIRST, ebcdic("ab"))) + block(sdw_segment(MIDDLE, ebcdic("c"))),
-                       "segment 1 in block 1 at byte 4: the record that this first segment starts has no "
+                       "segment 1 of block 1 at byte 4: the record that this first segment starts has no "
                        "last segment: the file ends first"),
         "first-again": (block(sdw_segment(FIRST, ebcdic("ab")), sdw_segment(FIRST, ebcdic("c"))),
-                        "segment 2 in block 1 at byte 10: a first segment comes before the record begun in "
-                        "segment 1 has its last segment"),
+                        "segment 2 of block 1 at byte 10: a first segment comes before the record begun in "
+                        "segment 1 of block 1 has its last segment"),
         "whole-inside": (block(sdw_segment(FIRST, ebcdic("ab"))) + block(good),
-                         "segment 2 in block 2 at byte 14: a whole record comes before the record begun in "
-                         "segment 1 has its last segment"),
+                         "segment 1 of block 2 at byte 14: a whole record comes before the record begun in "
+                         "segment 1 of block 1 has its last segment"),
         "control-bits": (block(good, word(5, 0x41) + ebcdic("x")),
-                         "segment 2 in block 1 at byte 10: the SDW's control byte is 0x41: bits other than "
+                         "segment 2 of block 1 at byte 10: the SDW's control byte is 0x41: bits other than "
                          "the segment code (the two low bits) are set"),
         "past-block": (block(good) + word(12) + word(20, WHOLE) + ebcdic("abcd"),
-                       "segment 2 in block 2 at byte 14: runs past the end of its block: the SDW gives length "
+                       "segment 1 of block 2 at byte 14: runs past the end of its block: the SDW gives length "
                        "20, and block 2 has 8 bytes left"),
+        # Cut inside the second SDW of block 2, inside a segment's data, and
+        # a block whose last bytes are too few for an SDW.
+        "cut-sdw": (block(good) + word(22) + sdw_segment(FIRST, ebcdic("abcdef")) + word(12, LAST)[:2],
+                    "segment 2 of block 2 at byte 24: runs past the end of the file: an SDW takes 4 bytes, "
+                    "and the file holds 2"),
+        "cut-data": (block(good) + word(16) + sdw_segment(WHOLE, ebcdic("abcdefgh"))[:9],
+                     "segment 1 of block 2 at byte 14: runs past the end of the file: the SDW gives length 12, "
+                     "and the file holds 9 bytes of it"),
+        "block-tail": (block(good) + word(12) + sdw_segment(WHOLE, ebcdic("ab")) + b"\x00\x00",
+                       "segment 2 of block 2 at byte 20: runs past the end of its block: an SDW takes 4 bytes, "
+                       "and block 2 has 2 left"),
     }
     for name, (data, message) in malformed.items():
         write(folder, "bad-%s.vbs" % name, data)

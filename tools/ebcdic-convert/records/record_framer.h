@@ -34,15 +34,16 @@ public:
 // "record 3 at byte 8196: the RDW gives length 2, outside 4 to 32760".
 struct FramingError {
     const char* unit = "";     // "record", "line" or "block"
-    std::uint64_t number = 0;  // which one, counted from 1 over the whole input
+    std::uint64_t number = 0;  // which one, counted from 1 over the whole input, or within `block`
     std::uint64_t offset = 0;  // the input byte it starts at, counted from 0
-    std::uint64_t block = 0;   // the block that holds it, when that is named too
+    std::uint64_t block = 0;   // the block that holds it, when it is counted within its block
     std::string reason;        // what is wrong, in words
     bool offset_in_characters = false;  // the offset counts the characters of UTF-8 input before it
 };
 
-// "<unit> <number> at byte <offset>: <reason>", or "<unit> <number> in
-// block <block> at byte ..." when the block is named; the caller adds the
+// "<unit> <number> at byte <offset>: <reason>", or "<unit> <number> of
+// block <block> at byte ..." when it is counted within its block (the
+// segments of spanned records, 1 for a block's first); the caller adds the
 // file. UTF-8 lines reach the framer decoded, one byte per character, so
 // their offset is "at character <offset> of the input".
 std::string DescribeError(const FramingError& error);

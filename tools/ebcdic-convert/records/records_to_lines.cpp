@@ -213,6 +213,9 @@ private:
             }
             record_offset_ = unit_offset_;
             unit_offset_ += length;
+            // Counted in every format, which costs less than a test: spanned
+            // records name a segment by its place in the block.
+            ++segments_in_block_;
             if (blocked) block_left_ -= length;
             WriteLine(at + kDescriptorBytes, length - kDescriptorBytes, record_offset_ + kDescriptorBytes,
                       true);
@@ -256,6 +259,7 @@ private:
         }
         block_length_ = length;
         block_left_ = length - kDescriptorBytes;
+        segments_in_block_ = 0;
         Expect(Unit::Rdw, kDescriptorBytes);
     }
 
@@ -308,8 +312,7 @@ private:
     // Out of line, as WriteSegment: the other formats' loop does not take
     // them in.
     [[gnu::noinline]] void TakeSdw(const unsigned char* sdw, std::uint64_t offset) {
-        // Each record that has ended had one whole or last segment.
-        segment_ = {record_ + firsts_and_middles_, block_, offset};
+        segment_ = {++segments_in_block_, block_, offset};
         const std::uint32_t length = DescriptorLength(sdw);
         if (length < kDescriptorBytes || length > kMaxRecordBytes) {
             FailSegment(segment_, LengthOutside("SDW", length));
@@ -330,12 +333,11 @@ private:
         }
         block_left_ -= length;
         segment_code_ = sdw[2];
-        if (segment_code_ == kFirstSegment || segment_code_ == kMiddleSegment) ++firsts_and_middles_;
         const bool starts = segment_code_ == kWholeRecord || segment_code_ == kFirstSegment;
         if (starts && spanning_) {
             FailSegment(segment_, std::string(segment_code_ == kWholeRecord ? "a whole record" : "a first segment") +
-                                      " comes before the record begun in segment " +
-                                      std::to_string(first_segment_.number) + " has its last segment");
+                                      " comes before the record begun in " + Named(first_segment_) +
+                                      " has its last segment");
             return;
         }
         if (!starts && !spanning_) {
@@ -457,9 +459,9 @@ private:
 
     // The block ends in fewer bytes than a descriptor word takes.
     [[gnu::cold, gnu::noinline]] void FailBlockTail() {
-        FailRecord(unit_offset_,
-                   RunsPast("its block", Descriptor("an ") + " takes 4 bytes, and block " + std::to_string(block_) +
-                                             " has " + std::to_string(block_left_) + " left"));
+        FailNext(unit_offset_, RunsPast("its block", Descriptor("an ") + " takes 4 bytes, and block " +
+                                                         std::to_string(block_) + " has " +
+                                                         std::to_string(block_left_) + " left"));
     }
 
     // Copies record data to the output's Space, a step at a time where the
@@ -565,15 +567,20 @@ private:
                 Fail("block", block_ + 1, unit_offset_, RunsPast("the file", "a BDW takes 4 bytes" + held));
                 break;
             case Unit::Rdw:
-                FailRecord(unit_offset_, RunsPast("the file", Descriptor("an ") + " takes 4 bytes" + held));
+                FailNext(unit_offset_, RunsPast("the file", Descriptor("an ") + " takes 4 bytes" + held));
                 break;
-            case Unit::Data:
-                FailRecord(
-                    record_offset_,
-                    RunsPast("the file", Descriptor("the ") + " gives length " + std::to_string(need_ + kDescriptorBytes) +
-                                             ", and the file holds " +
-                                             std::to_string(carried_ + kDescriptorBytes) + " bytes of it"));
+            case Unit::Data: {
+                std::string reason = RunsPast(
+                    "the file", Descriptor("the ") + " gives length " + std::to_string(need_ + kDescriptorBytes) +
+                                    ", and the file holds " + std::to_string(carried_ + kDescriptorBytes) +
+                                    " bytes of it");
+                if (spanned_) {
+                    FailSegment(segment_, std::move(reason));
+                } else {
+                    FailRecord(record_offset_, std::move(reason));
+                }
                 break;
+            }
         }
     }
 
@@ -593,13 +600,28 @@ private:
     }
 
     struct Segment {
-        std::uint64_t number = 0;  // counted from 1 over the whole input
+        std::uint64_t number = 0;  // counted from 1 within its block
         std::uint64_t block = 0;
         std::uint64_t offset = 0;  // of its SDW
     };
 
+    // "segment 2 of block 3", as the reasons name a segment.
+    static std::string Named(const Segment& segment) {
+        return "segment " + std::to_string(segment.number) + " of block " + std::to_string(segment.block);
+    }
+
     void FailSegment(const Segment& segment, std::string reason) {
         Fail("segment", segment.number, segment.offset, std::move(reason), segment.block);
+    }
+
+    // The record, or in spanned records the segment, whose descriptor word
+    // would start at `offset`, which is cut short or runs past its block.
+    void FailNext(std::uint64_t offset, std::string reason) {
+        if (spanned_) {
+            FailSegment({segments_in_block_ + 1, block_, offset}, std::move(reason));
+        } else {
+            FailRecord(offset, std::move(reason));
+        }
     }
 
     const RecordSettings settings_;
@@ -632,7 +654,7 @@ private:
     std::uint64_t block_left_ = 0;  // bytes of the block after those taken
 
     Segment segment_;                     // spanned: the segment being read
-    std::uint64_t firsts_and_middles_ = 0;  // the segments read that end no record
+    std::uint64_t segments_in_block_ = 0;  // spanned: the segments of the block so far, whole ones taken at once too
     Segment first_segment_;               // the first segment of the record being joined
     unsigned char segment_code_ = kWholeRecord;
     bool spanning_ = false;               // a first segment has come, its last not yet
