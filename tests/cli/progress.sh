@@ -62,18 +62,45 @@ tail -1 progress.err | grep -q ', 50000 records in, 50000 lines out, ' ||
 head -c 20000000 /dev/zero >zeros.bin
 convert --to-ebcdic --progress zeros.bin 2>progress.err | { sleep 1.2; cat >/dev/null; } ||
     fail_ "regular input: failed"
-tr -d '\r' <progress.err | head -n -1 | grep -Eq '^[0-9.]+ [kMG]?B of 20\.0 MB \([0-9]+%\), [0-9.]+ [kMG]?B/s, [0-9]+:[0-9]{2}:[0-9]{2} left$' ||
-    fail_ "regular input: no total in '$(cat progress.err)'"
+tr -d '\r' <progress.err | head -n -1 >reports.txt
+[ -s reports.txt ] || fail_ "regular input: no report"
+# Each report's percent is what it has read of the 20 MB, never less than
+# the one before.
+last=0
+while read -r report; do
+    [[ "$report" =~ ^([0-9.]+)\ ([kM]?)B\ of\ 20\.0\ MB\ \(([0-9]+)%\),\ [0-9.]+\ [kMG]?B/s,\ [0-9]+:[0-9]{2}:[0-9]{2}\ left$ ]] ||
+        fail_ "regular input: report '$report'"
+    percent=${BASH_REMATCH[3]}
+    read_percent=$(awk -v amount="${BASH_REMATCH[1]}" -v unit="${BASH_REMATCH[2]}" \
+        'BEGIN { scale = unit == "M" ? 1e6 : unit == "k" ? 1e3 : 1; printf "%d", amount * scale * 100 / 20e6 }')
+    [ $((percent - read_percent)) -le 1 ] && [ $((read_percent - percent)) -le 1 ] ||
+        fail_ "regular input: $percent% where the report read $read_percent%: '$report'"
+    [ "$percent" -ge "$last" ] || fail_ "regular input: $percent% after $last%"
+    last=$percent
+done <reports.txt
+
+# A run that fails says so in its last report line, before the reason,
+# and counts one record in the singular.
+printf '\x00\x06\x00\x00\xc1\xc2\x00\x02\x00\x00' >bad.v
+convert --to-ascii --records variable --progress bad.v -o bad.out 2>progress.err && fail_ "a malformed input passed"
+tr -d '\r' <progress.err >report.txt
+[ "$(tail -1 report.txt)" = "ebcdic-convert: 'bad.v': record 2 at byte 6: the RDW gives length 2, outside 4 to 32760" ] ||
+    fail_ "failed run: last line '$(tail -1 report.txt)'"
+[[ "$(tail -2 report.txt | head -1)" =~ ^failed\ after\ 10\ bytes\ in,\ 0\ bytes\ out,\ 1\ record\ in,\ 1\ line\ out,\  ]] ||
+    fail_ "failed run: totals '$(tail -2 report.txt | head -1)'"
 
 # On a terminal each report overwrites the last, and the totals end the
-# line; standard output stays clean.
-native || skip_ "a pseudo-terminal reaches the program only natively"
-command -v script >/dev/null || framework_failure_ "needs script (util-linux)"
-export program
-script -qec "(sleep 0.7; cat lines.txt) | \"\$program\" --to-ebcdic --progress --records variable -o terminal.out" \
-    /dev/null >terminal.txt </dev/null || fail_ "on a terminal: failed"
-cmp -s terminal.out lines.v || fail_ "on a terminal: the output differs"
-grep -q $'^\r[0-9]' terminal.txt || fail_ "on a terminal: no report over the line: $(od -c terminal.txt | head)"
-[ "$(tr -cd '\n' <terminal.txt | wc -c)" -eq 1 ] || fail_ "on a terminal: more than one line: $(od -c terminal.txt | head)"
-tr -d '\r' <terminal.txt | grep -q ' 50000 lines in, 50000 records out, ' || fail_ "on a terminal: no totals"
+# line; standard output stays clean. A pseudo-terminal reaches the program
+# only natively.
+if native; then
+    command -v script >/dev/null || framework_failure_ "needs script (util-linux)"
+    export program
+    script -qec "(sleep 0.7; cat lines.txt) | \"\$program\" --to-ebcdic --progress --records variable -o terminal.out" \
+        /dev/null >terminal.txt </dev/null || fail_ "on a terminal: failed"
+    cmp -s terminal.out lines.v || fail_ "on a terminal: the output differs"
+    grep -q $'^\r[0-9]' terminal.txt || fail_ "on a terminal: no report over the line: $(od -c terminal.txt | head)"
+    [ "$(tr -cd '\n' <terminal.txt | wc -c)" -eq 1 ] ||
+        fail_ "on a terminal: more than one line: $(od -c terminal.txt | head)"
+    tr -d '\r' <terminal.txt | grep -q ' 50000 lines in, 50000 records out, ' || fail_ "on a terminal: no totals"
+fi
 pass_
