@@ -7,38 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "records/descriptor_words.h"
 #include "framing_harness.h"
 #include "records/record_framer.h"
 #include "translate.h"
 
 namespace {
 
-// Bytes on either side are held in std::string.
-std::string Translated(const TranslationTable& table, std::string_view text) {
-    std::string out(text.size(), '\0');
-    TranslateBytes(table, reinterpret_cast<const unsigned char*>(text.data()),
-                   reinterpret_cast<unsigned char*>(out.data()), static_cast<std::int32_t>(text.size()));
-    return out;
-}
-
-std::string Ebcdic(std::string_view ascii) { return Translated(AsciiToEbcdicTable, ascii); }
-std::string Ascii(std::string_view ebcdic) { return Translated(EbcdicToAsciiTable, ebcdic); }
-
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string out;
     for (const int b : bytes) out.push_back(static_cast<char>(b));
     return out;
 }
-
-// A plain RDW or BDW for `length` bytes, itself included.
-std::string Descriptor(std::size_t length) {
-    unsigned char word[kDescriptorBytes];
-    PutDescriptor(word, length);
-    return {reinterpret_cast<const char*>(word), sizeof word};
-}
-std::string Record(std::string_view ascii) { return Descriptor(ascii.size() + 4) + Ebcdic(ascii); }
-std::string Block(std::string_view records) { return Descriptor(records.size() + 4) + std::string(records); }
 
 RecordSettings Fixed(std::int32_t length) {
     RecordSettings settings;
