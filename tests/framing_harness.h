@@ -1,7 +1,8 @@
 // Runs a record framer over an input as the converter would, but fed in
 // slices of sizes the caller chooses and into buffers of a size it chooses,
-// and checks that the framer keeps to the sink's rules. For the unit tests
-// and the fuzz target.
+// and checks that the framer keeps to the sink's rules; and builds the
+// records and text the tests feed it. For the unit tests and the fuzz
+// target.
 #pragma once
 
 #include <algorithm>
@@ -65,6 +66,36 @@ private:
     std::string output_;
     std::string breach_;
 };
+
+// Bytes on either side are held in std::string.
+inline std::string Translated(const TranslationTable& table, std::string_view text) {
+    std::string out(text.size(), '\0');
+    TranslateBytes(table, reinterpret_cast<const unsigned char*>(text.data()),
+                   reinterpret_cast<unsigned char*>(out.data()), static_cast<std::int32_t>(text.size()));
+    return out;
+}
+inline std::string Ebcdic(std::string_view ascii) { return Translated(AsciiToEbcdicTable, ascii); }
+inline std::string Ascii(std::string_view ebcdic) { return Translated(EbcdicToAsciiTable, ebcdic); }
+
+// The segment codes that byte 2 of a spanned record's segment descriptor
+// word (SDW) holds.
+enum SegmentCode { kWhole = 0, kFirst = 1, kLast = 2, kMiddle = 3 };
+
+// A descriptor word as the formats define it, written here by hand rather
+// than with the framers' own code: the length, the word itself included,
+// in two big-endian bytes, then the segment code (0 in an RDW or a plain
+// BDW) and a zero byte.
+inline std::string Descriptor(std::size_t length, int segment_code = kWhole) {
+    return {static_cast<char>(length >> 8 & 0xFF), static_cast<char>(length & 0xFF),
+            static_cast<char>(segment_code), '\0'};
+}
+// A record behind its RDW, a segment behind its SDW, and a block of them
+// behind its BDW; `ascii` is translated to EBCDIC.
+inline std::string Record(std::string_view ascii) { return Descriptor(ascii.size() + 4) + Ebcdic(ascii); }
+inline std::string Segment(SegmentCode code, std::string_view ascii) {
+    return Descriptor(ascii.size() + 4, code) + Ebcdic(ascii);
+}
+inline std::string Block(std::string_view records) { return Descriptor(records.size() + 4) + std::string(records); }
 
 struct Outcome {
     std::string output;

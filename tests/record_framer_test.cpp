@@ -7,38 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "records/descriptor_words.h"
 #include "framing_harness.h"
 #include "records/record_framer.h"
 #include "translate.h"
 
 namespace {
 
-// Bytes on either side are held in std::string.
-std::string Translated(const TranslationTable& table, std::string_view text) {
-    std::string out(text.size(), '\0');
-    TranslateBytes(table, reinterpret_cast<const unsigned char*>(text.data()),
-                   reinterpret_cast<unsigned char*>(out.data()), static_cast<std::int32_t>(text.size()));
-    return out;
-}
-
-std::string Ebcdic(std::string_view ascii) { return Translated(AsciiToEbcdicTable, ascii); }
-std::string Ascii(std::string_view ebcdic) { return Translated(EbcdicToAsciiTable, ebcdic); }
-
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string out;
     for (const int b : bytes) out.push_back(static_cast<char>(b));
     return out;
 }
-
-// A plain RDW or BDW for `length` bytes, itself included.
-std::string Descriptor(std::size_t length) {
-    unsigned char word[kDescriptorBytes];
-    PutDescriptor(word, length);
-    return {reinterpret_cast<const char*>(word), sizeof word};
-}
-std::string Record(std::string_view ascii) { return Descriptor(ascii.size() + 4) + Ebcdic(ascii); }
-std::string Block(std::string_view records) { return Descriptor(records.size() + 4) + std::string(records); }
 
 RecordSettings Fixed(std::int32_t length) {
     RecordSettings settings;
@@ -51,6 +30,15 @@ RecordSettings Blocked(std::int32_t block_size = 32760) {
     RecordSettings settings;
     settings.format = RecordFormat::Blocked;
     settings.block_size = block_size;
+    return settings;
+}
+RecordSettings Spanned(std::int32_t block_size = 32760) {
+    RecordSettings settings = Blocked(block_size);
+    settings.format = RecordFormat::Spanned;
+    return settings;
+}
+RecordSettings Asa(RecordSettings settings) {
+    settings.asa = true;
     return settings;
 }
 RecordSettings Crlf(RecordSettings settings) {
@@ -187,6 +175,39 @@ TEST(RecordFramer, ConvertsEachFormatBothWays) {
         {"blocked: an extended BDW over 32760 bytes", Blocked(),
          Bytes({0x80, 0, 0xFF, 0xF4}) + Record(std::string(32756, 'p')) + Record(std::string(32756, 'q')),
          std::string(32756, 'p') + "\n" + std::string(32756, 'q') + "\n", Ways::ToAsciiOnly},
+
+        {"spanned: records that share a block", Spanned(),
+         Block(Segment(kWhole, "ab") + Segment(kWhole, "") + Segment(kWhole, "cd")), "ab\n\ncd\n", Ways::Both},
+        {"spanned: a record over three blocks, then an empty one that does not fit", Spanned(12),
+         Block(Segment(kFirst, "abcd")) + Block(Segment(kMiddle, "efgh")) + Block(Segment(kLast, "ij")) +
+             Block(Segment(kWhole, "")),
+         "abcdefghij\n\n", Ways::Both},
+        {"spanned: CRLF line end", Crlf(Spanned(9)), Block(Segment(kFirst, "a")) + Block(Segment(kLast, "\r")),
+         "a\r\r\n", Ways::Both},
+        {"spanned: empty input", Spanned(), "", "", Ways::Both},
+        {"spanned: the last line without line end", Spanned(), Block(Segment(kWhole, "a") + Segment(kWhole, "b")),
+         "a\nb", Ways::ToEbcdicOnly},
+        {"spanned: segments cut otherwise", Spanned(),
+         Block(Segment(kFirst, "a") + Segment(kMiddle, "")) + Block(Segment(kLast, "b")), "ab\n",
+         Ways::ToAsciiOnly},
+
+        {"--asa: every control", Asa(Variable()),
+         Record(" A") + Record("0B") + Record("-C") + Record("1D") + Record("+E"), "A\n\nB\n\n\nC\n\fD\rE\n",
+         Ways::Both},
+        {"--asa: three blank lines, one a record of its own, and one at the end", Asa(Variable()),
+         Record(" A") + Record(" ") + Record("-B") + Record(" "), "A\n\n\n\nB\n\n", Ways::Both},
+        {"--asa: CRLF line end", Asa(Crlf(Variable())), Record(" A") + Record("0B"), "A\r\n\r\nB\r\n", Ways::Both},
+        {"--asa: fixed records", Asa(Fixed(4)), Ebcdic(" A  ") + Ebcdic("0B  ") + Ebcdic("1   "), "A\n\nB\n\f\n",
+         Ways::Both},
+        {"--asa: blocked records", Asa(Blocked(20)), Block(Record(" ab") + Record("+cd")) + Block(Record("-e")),
+         "ab\rcd\n\n\ne\n", Ways::Both},
+        {"--asa: spanned, the control in the first segment", Asa(Spanned(12)),
+         Block(Segment(kFirst, " abc")) + Block(Segment(kMiddle, "defg")) + Block(Segment(kLast, "h")),
+         "abcdefgh\n", Ways::Both},
+        {"--asa: a first record that overprints nothing", Asa(Variable()), Record("+A") + Record(" B"), "A\nB\n",
+         Ways::ToAsciiOnly},
+        {"--asa: a fixed record of spaces only", Asa(Fixed(4)), Ebcdic(" A  ") + Ebcdic("    "), "A\n\n",
+         Ways::ToAsciiOnly},
     };
     for (const FramingCase& c : cases) {
         if (c.ways != Ways::ToEbcdicOnly) {
@@ -325,12 +346,28 @@ TEST(RecordFramer, StopsAtTheMalformedRecord) {
 }
 
 // Straightforward whole-buffer models of both directions, for valid input.
+
+// What a record's ASA control writes before its line, as asa(1) prints it:
+// the end of the line before (none before the first), blank lines, a form
+// feed or a carriage return.
+std::string ModelAsaPrefix(char control, bool first, const std::string& line_end) {
+    const std::string before = first ? "" : line_end;
+    switch (control) {
+        case '0': return before + line_end;
+        case '-': return before + line_end + line_end;
+        case '1': return before + "\f";
+        case '+': return first ? "" : "\r";
+        default: return before;
+    }
+}
+
 std::string ModelRecordsToLines(const RecordSettings& settings, const std::string& records) {
     std::vector<std::string> data;
     const auto length = [&](std::size_t at) {
         return std::size_t{static_cast<unsigned char>(records[at])} << 8 |
                static_cast<unsigned char>(records[at + 1]);
     };
+    std::string joined;  // spanned: the segments of the record so far
     for (std::size_t at = 0; at < records.size();) {
         if (settings.format == RecordFormat::Fixed) {
             std::string record = records.substr(at, static_cast<std::size_t>(settings.record_length));
@@ -343,40 +380,117 @@ std::string ModelRecordsToLines(const RecordSettings& settings, const std::strin
         } else {
             const std::size_t block_end = at + length(at);
             for (at += 4; at < block_end; at += length(at)) {
-                data.push_back(records.substr(at + 4, length(at) - 4));
+                const std::string piece = records.substr(at + 4, length(at) - 4);
+                if (settings.format == RecordFormat::Blocked) {
+                    data.push_back(piece);
+                    continue;
+                }
+                joined += piece;
+                if (records[at + 2] == kWhole || records[at + 2] == kLast) {
+                    data.push_back(joined);
+                    joined.clear();
+                }
             }
         }
     }
+    const std::string line_end = settings.line_end == LineEnd::CrLf ? "\r\n" : "\n";
     std::string lines;
     for (const std::string& record : data) {
-        lines += Ascii(record) + (settings.line_end == LineEnd::CrLf ? "\r\n" : "\n");
+        const std::string line = Ascii(record);
+        if (!settings.asa) {
+            lines += line + line_end;
+            continue;
+        }
+        // A fixed record of spaces only has lost its control, a space, with
+        // its padding.
+        const char control = line.empty() ? ' ' : line[0];
+        lines += ModelAsaPrefix(control, &record == &data.front(), line_end) + line.substr(line.empty() ? 0 : 1);
     }
+    // The last line's end, which no next record's control brings.
+    if (settings.asa && !data.empty()) lines += line_end;
     return lines;
 }
 
-std::string ModelLinesToRecords(const RecordSettings& settings, const std::string& lines) {
+// The data of the records that lines become, in EBCDIC: each line one, or
+// with --asa each piece of a line between carriage returns one behind its
+// control byte, blank lines folding into the control of the line after.
+std::vector<std::string> ModelRecordData(const RecordSettings& settings, const std::string& lines) {
     std::vector<std::string> data;
+    std::size_t blank_lines = 0;
     for (std::size_t at = 0; at < lines.size();) {
         const std::size_t lf = std::min(lines.find('\n', at), lines.size());
         std::string line = lines.substr(at, lf - at);
         if (lf < lines.size() && !line.empty() && line.back() == '\r') line.pop_back();
-        data.push_back(Ebcdic(line));
         at = lf + 1;
+        if (!settings.asa) {
+            data.push_back(Ebcdic(line));
+            continue;
+        }
+        if (line.empty()) {
+            ++blank_lines;
+            continue;
+        }
+        // Up to two blank lines fold into the control, none into a new
+        // page's; those that do not are records of their own.
+        char control = '1';
+        if (line[0] == '\f') {
+            line.erase(0, 1);
+        } else {
+            const std::size_t folded = std::min<std::size_t>(blank_lines, 2);
+            control = " 0-"[folded];
+            blank_lines -= folded;
+        }
+        for (; blank_lines > 0; --blank_lines) data.push_back(Ebcdic(" "));
+        // Each carriage return starts a record that overprints the last.
+        std::size_t from = 0;
+        for (std::size_t cr = line.find('\r');; cr = line.find('\r', from)) {
+            data.push_back(Ebcdic(std::string(1, control).append(line, from, cr - from)));
+            if (cr == std::string::npos) break;
+            control = '+';
+            from = cr + 1;
+        }
     }
+    for (; blank_lines > 0; --blank_lines) data.push_back(Ebcdic(" "));
+    return data;
+}
+
+std::string ModelLinesToRecords(const RecordSettings& settings, const std::string& lines) {
+    const auto block_size = static_cast<std::size_t>(settings.block_size);
     std::string records;
-    std::string block;
-    for (const std::string& record : data) {
+    std::string block;  // what the pending block holds behind its BDW
+    for (const std::string& record : ModelRecordData(settings, lines)) {
         if (settings.format == RecordFormat::Fixed) {
             records += record +
                        std::string(static_cast<std::size_t>(settings.record_length) - record.size(), '\x40');
         } else if (settings.format == RecordFormat::Variable) {
             records += Descriptor(record.size() + 4) + record;
-        } else {
-            if (4 + block.size() + 4 + record.size() > static_cast<std::size_t>(settings.block_size)) {
+        } else if (settings.format == RecordFormat::Blocked) {
+            if (4 + block.size() + 4 + record.size() > block_size) {
                 records += Block(block);
                 block.clear();
             }
             block += Descriptor(record.size() + 4) + record;
+        } else {
+            // A segment starts where its SDW and a byte of data fit (an
+            // empty record's where its SDW does), and fills the block; a
+            // full block is written once the record goes on past it.
+            bool first = true;
+            for (std::size_t at = 0;;) {
+                const std::size_t room = at < record.size() ? 5 : 4;
+                if (!block.empty() && block_size - 4 - block.size() < room) {
+                    records += Block(block);
+                    block.clear();
+                }
+                const std::size_t size = std::min(record.size() - at, block_size - 8 - block.size());
+                const bool last = at + size == record.size();
+                block += Descriptor(size + 4, first ? (last ? kWhole : kFirst) : (last ? kLast : kMiddle)) +
+                         record.substr(at, size);
+                at += size;
+                first = false;
+                if (last) break;
+                records += Block(block);
+                block.clear();
+            }
         }
     }
     if (!block.empty()) records += Block(block);
@@ -406,6 +520,10 @@ std::string RandomEbcdicData(std::mt19937& random, std::size_t size) {
         while (b == 0x25 || (i == text - 1 && b == 0x0D));
         data[i] = static_cast<char>(b);
     }
+    // Nor a CR before spaces at the end, which a fixed record loses.
+    std::size_t kept = text;
+    while (kept > 0 && data[kept - 1] == '\x40') --kept;
+    if (kept > 0 && data[kept - 1] == '\x0D') data[kept - 1] = '\x0E';
     return data;
 }
 
@@ -413,34 +531,68 @@ std::size_t RandomLength(std::mt19937& random, std::size_t most) {
     return random() % 4 == 0 ? random() % (most + 1) : random() % std::min<std::size_t>(most + 1, 200);
 }
 
+// A spanned record or line may be of any length: some span several blocks.
+constexpr std::size_t kLongestSpanned = 3 * kMaxRecordBytes;
+
+// A record's data; with --asa it starts with a control byte.
+std::string RandomRecordData(std::mt19937& random, const RecordSettings& settings, std::size_t size) {
+    std::string data = RandomEbcdicData(random, size);
+    if (settings.asa) {
+        if (data.empty()) data.resize(1);
+        data[0] = Ebcdic(" 0-1+")[random() % 5];
+    }
+    return data;
+}
+
 std::string RandomRecords(std::mt19937& random, const RecordSettings& settings, std::size_t total) {
     const auto most = static_cast<std::size_t>(MaxRecordData(settings));
     std::string records;
     std::string block;
-    while (records.size() < total) {
-        if (settings.format == RecordFormat::Fixed) {
-            records += RandomEbcdicData(random, most);
-            continue;
-        }
-        const std::string data = RandomEbcdicData(random, RandomLength(random, most));
-        const std::string record = Descriptor(data.size() + 4) + data;
-        if (settings.format == RecordFormat::Variable) {
-            records += record;
-            continue;
-        }
-        // Blocks end at random, not only where the next record would not fit.
+    // Blocks end at random, not only where the next record would not fit.
+    const auto add_to_block = [&](const std::string& record) {
         if (!block.empty() && (4 + block.size() + record.size() > 32760 || random() % 8 == 0)) {
             records += Block(block);
             block.clear();
         }
         block += record;
+    };
+    while (records.size() < total) {
+        if (settings.format == RecordFormat::Fixed) {
+            records += RandomRecordData(random, settings, most);
+            continue;
+        }
+        if (settings.format == RecordFormat::Spanned) {
+            // Segments of random lengths, empty ones too; with --asa the
+            // first holds the control byte.
+            const std::string data = RandomRecordData(random, settings, RandomLength(random, kLongestSpanned));
+            bool first = true;
+            for (std::size_t at = 0; first || at < data.size(); first = false) {
+                std::size_t size = std::min(data.size() - at, RandomLength(random, most));
+                if (first && settings.asa) size = std::max<std::size_t>(size, 1);
+                const bool last = at + size == data.size();
+                add_to_block(Descriptor(size + 4, first ? (last ? kWhole : kFirst) : (last ? kLast : kMiddle)) +
+                             data.substr(at, size));
+                at += size;
+            }
+            continue;
+        }
+        const std::string data = RandomRecordData(random, settings, RandomLength(random, most));
+        const std::string record = Descriptor(data.size() + 4) + data;
+        if (settings.format == RecordFormat::Variable) {
+            records += record;
+            continue;
+        }
+        add_to_block(record);
     }
     if (!block.empty()) records += Block(block);
     return records;
 }
 
 std::string RandomLines(std::mt19937& random, const RecordSettings& settings, std::size_t total) {
-    const auto most = static_cast<std::size_t>(MaxRecordData(settings));
+    // With --asa a record holds a line's pieces behind their control byte.
+    const std::size_t most = settings.format == RecordFormat::Spanned
+                                 ? kLongestSpanned
+                                 : static_cast<std::size_t>(MaxRecordData(settings)) - (settings.asa ? 1 : 0);
     std::string lines;
     while (lines.size() < total) {
         std::string line(RandomLength(random, most), '\0');
@@ -448,27 +600,44 @@ std::string RandomLines(std::mt19937& random, const RecordSettings& settings, st
             do c = static_cast<char>(random());
             while (c == '\n');
         }
+        if (settings.asa) {
+            // Print files have blank lines in runs, and new pages.
+            if (random() % 4 == 0) {
+                for (std::size_t blank = random() % 5; blank > 0; --blank) lines += random() % 2 == 0 ? "\n" : "\r\n";
+            }
+            if (random() % 8 == 0) line.insert(0, 1, '\f');
+        }
         lines += line + (random() % 3 == 0 ? "\r\n" : "\n");
     }
     lines += "the last line, without line end";
     return lines;
 }
 
+std::string Name(const RecordSettings& settings) {
+    return FormatName(settings) + (settings.asa ? " --asa" : "") + (settings.keep_padding ? " --keep-padding" : "") +
+           (settings.line_end == LineEnd::CrLf ? " --line-end crlf" : "") + ", blocks of " +
+           std::to_string(settings.block_size);
+}
+
 // Some megabytes in each format, both ways, fed in odd slices that cut
 // records, descriptor words and lines, checked against the models.
 TEST(RecordFramer, MatchesTheModelAcrossManySlices) {
     std::mt19937 random(11);
-    const RecordSettings formats[] = {Fixed(80), Fixed(32760),  KeepPadding(Fixed(80)), Variable(),
-                                      Blocked(), Blocked(1000), Crlf(Blocked())};
+    const RecordSettings formats[] = {
+        Fixed(80),       Fixed(32760),           KeepPadding(Fixed(80)), Variable(),
+        Blocked(),       Blocked(1000),          Crlf(Blocked()),        Spanned(),
+        Spanned(1000),   Crlf(Spanned(100)),     Asa(Fixed(133)),        Asa(KeepPadding(Fixed(80))),
+        Asa(Variable()), Asa(Crlf(Blocked(1000))), Asa(Spanned(1000)),   Asa(Crlf(Spanned())),
+    };
     for (const RecordSettings& settings : formats) {
         const std::vector<std::size_t> slices = OddSlices(random);
         const auto expect = [&](Direction direction, const std::string& input, const std::string& output) {
             for (const Way& way : {Way{slices, 128 * 1024}, Way{slices, 4099, Flushes::AfterEachSlice}}) {
                 const Outcome outcome = Convert(direction, settings, input, way);
-                EXPECT_EQ(outcome.error, "") << FormatName(settings) << ", " << way;
+                EXPECT_EQ(outcome.error, "") << Name(settings) << ", " << way;
                 EXPECT_TRUE(outcome.output == output)
-                    << FormatName(settings)
-                    << (direction == Direction::ToAscii ? " to lines, " : " to records, ") << way;
+                    << Name(settings) << (direction == Direction::ToAscii ? " to lines, " : " to records, ")
+                    << way;
             }
         };
         const std::string records = RandomRecords(random, settings, 3 << 20);

@@ -9,23 +9,15 @@
 
 namespace {
 
-struct Framed {
-    std::string output;
-    std::string error;
-};
-
-// Frames EBCDIC `input` as it is, fed `slice` bytes at a time.
-Framed Frame(Direction direction, const RecordSettings& settings, const std::string& input, std::size_t slice) {
-    CollectingSink sink(7, nullptr);
-    const auto framer = MakeFramer(direction, settings, sink);
-    std::string bytes = input;
-    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-    for (std::size_t at = 0; at < bytes.size(); at += slice) {
-        framer->Feed({data + at, std::min(slice, bytes.size() - at)}, false);
-    }
-    const bool finished = framer->Finish();
-    EXPECT_EQ(sink.breach(), "");
-    return {sink.output(), finished ? "" : DescribeError(framer->error())};
+// Converts `ebcdic` through the harness, fed `slice` bytes at a time into
+// buffers of 7 bytes. The cases give both sides as the framers see them, in
+// EBCDIC: the ASCII side is what the harness's tables turn them into.
+Outcome Frame(Direction direction, const RecordSettings& settings, const std::string& ebcdic, std::size_t slice) {
+    const bool to_ebcdic = direction == Direction::ToEbcdic;
+    Outcome outcome = Convert(direction, settings, to_ebcdic ? Ascii(ebcdic) : ebcdic, 7, [=] { return slice; });
+    EXPECT_EQ(outcome.breach, "");
+    if (!to_ebcdic) outcome.output = Ebcdic(outcome.output);
+    return outcome;
 }
 
 RecordSettings Swapped(RecordFormat format, std::int32_t length = 0) {
@@ -51,10 +43,10 @@ TEST(RecordLineFeed, LinesEndAtTheSettingsLineFeed) {
     };
     for (const Case& c : cases) {
         for (const std::size_t slice : {std::size_t{1}, c.lines.size()}) {
-            const Framed framed = Frame(Direction::ToEbcdic, c.settings, c.lines, slice);
+            const Outcome framed = Frame(Direction::ToEbcdic, c.settings, c.lines, slice);
             EXPECT_EQ(framed.error, "");
             EXPECT_EQ(framed.output, c.records) << FormatName(c.settings) << " in slices of " << slice;
-            const Framed back = Frame(Direction::ToAscii, c.settings, c.records, slice);
+            const Outcome back = Frame(Direction::ToAscii, c.settings, c.records, slice);
             EXPECT_EQ(back.error, "");
             const std::string lines = c.settings.format == RecordFormat::Fixed ? std::string("\x81\x15\x82\x25\x15")
                                                                               : c.lines;
@@ -66,7 +58,7 @@ TEST(RecordLineFeed, LinesEndAtTheSettingsLineFeed) {
 TEST(RecordLineFeed, RecordHoldingTheLineFeedIsRefused) {
     const std::string record("\x00\x06\x00\x00\x81\x15", 6);
     for (const std::size_t slice : {std::size_t{1}, record.size()}) {
-        const Framed framed = Frame(Direction::ToAscii, Swapped(RecordFormat::Variable), record, slice);
+        const Outcome framed = Frame(Direction::ToAscii, Swapped(RecordFormat::Variable), record, slice);
         EXPECT_EQ(framed.error, "record 1 at byte 0: holds EBCDIC 0x15 at byte 5, which becomes a line feed");
     }
     // With the tables' own line feed, 0x15 is data.
@@ -79,7 +71,7 @@ TEST(RecordLineFeed, LinesInCharacters) {
     settings.format = RecordFormat::Fixed;
     settings.record_length = 2;
     settings.lines_in_characters = true;
-    const Framed framed = Frame(Direction::ToEbcdic, settings, "\x81\x25\x81\x82\x83\x25", 1);
+    const Outcome framed = Frame(Direction::ToEbcdic, settings, "\x81\x25\x81\x82\x83\x25", 1);
     EXPECT_EQ(framed.error, "line 2 at character 2 of the input: longer than 2 characters, the most a fixed:2 record holds");
     settings.lines_in_characters = false;
     EXPECT_EQ(Frame(Direction::ToEbcdic, settings, "\x81\x25\x81\x82\x83\x25", 1).error,

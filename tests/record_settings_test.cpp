@@ -34,7 +34,7 @@ TEST(RecordSettings, ParsesFormats) {
     const Case cases[] = {
         {"fixed:80", RecordFormat::Fixed, 80},       {"fixed:1", RecordFormat::Fixed, 1},
         {"fixed:32760", RecordFormat::Fixed, 32760}, {"variable", RecordFormat::Variable, 123},
-        {"blocked", RecordFormat::Blocked, 123},
+        {"blocked", RecordFormat::Blocked, 123},     {"spanned", RecordFormat::Spanned, 123},
     };
     for (const Case& c : cases) {
         RecordSettings settings = Untouched();

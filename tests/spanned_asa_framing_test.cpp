@@ -14,22 +14,6 @@
 
 namespace {
 
-std::string Ebcdic(std::string_view ascii) {
-    std::string out(ascii.size(), '\0');
-    TranslateBytes(AsciiToEbcdicTable, reinterpret_cast<const unsigned char*>(ascii.data()),
-                   reinterpret_cast<unsigned char*>(out.data()), static_cast<std::int32_t>(ascii.size()));
-    return out;
-}
-
-// A descriptor word as the format defines it: the length big-endian, then
-// the control byte and a zero.
-std::string Word(std::size_t length, int control = 0) {
-    return {static_cast<char>(length >> 8), static_cast<char>(length & 0xFF), static_cast<char>(control), '\0'};
-}
-enum Code { kWhole = 0, kFirst = 1, kLast = 2, kMiddle = 3 };
-std::string Segment(Code code, std::string_view ascii) { return Word(ascii.size() + 4, code) + Ebcdic(ascii); }
-std::string Block(const std::string& segments) { return Word(segments.size() + 4) + segments; }
-
 RecordSettings Settings(RecordFormat format, bool asa, std::int32_t size = 32760) {
     RecordSettings settings;
     settings.format = format;
@@ -94,11 +78,11 @@ TEST(SpannedRecords, SegmentsJoinIntoLines) {
          "record 1 at byte 4: ends with EBCDIC 0x0D, which becomes a carriage return that the LF line end "
          "would take in (--line-end crlf keeps it)",
          true},
-        {"byte 3 of an SDW", Direction::ToAscii, kSpanned, Block({'\0', '\x05', '\0', '\x01', 'x'}),
+        {"byte 3 of an SDW", Direction::ToAscii, kSpanned, Block(std::string{'\0', '\x05', '\0', '\x01', 'x'}),
          "segment 1 of block 1 at byte 4: byte 3 of the SDW is 0x01, not zero", true},
-        {"an SDW that gives length 3", Direction::ToAscii, kSpanned, Block(Word(3) + "x"),
+        {"an SDW that gives length 3", Direction::ToAscii, kSpanned, Block(Descriptor(3) + "x"),
          "segment 1 of block 1 at byte 4: the SDW gives length 3, outside 4 to 32760", true},
-        {"a file cut in an SDW", Direction::ToAscii, kSpanned, Block(Segment(kWhole, "a")) + Word(8) + Word(5).substr(0, 2),
+        {"a file cut in an SDW", Direction::ToAscii, kSpanned, Block(Segment(kWhole, "a")) + Descriptor(8) + Descriptor(5).substr(0, 2),
          "segment 1 of block 2 at byte 13: runs past the end of the file: an SDW takes 4 bytes, and the file holds 2", true},
     };
     for (const Case& c : cases) ExpectOutcome(c);
@@ -123,8 +107,7 @@ TEST(SpannedRecords, LinesFillTheBlocks) {
 TEST(AsaControl, EveryFormatAndLineEnd) {
     RecordSettings crlf = Settings(RecordFormat::Variable, true);
     crlf.line_end = LineEnd::CrLf;
-    const std::string variable = Word(6) + Ebcdic(" A") + Word(6) + Ebcdic("0B") + Word(6) + Ebcdic("+C") +
-                                 Word(6) + Ebcdic("-D") + Word(6) + Ebcdic("1E");
+    const std::string variable = Record(" A") + Record("0B") + Record("+C") + Record("-D") + Record("1E");
     const Case cases[] = {
         {"variable, CR LF", Direction::ToAscii, crlf, variable, "A\r\n\r\nB\rC\r\n\r\n\r\nD\r\n\fE\r\n"},
         {"blocked", Direction::ToAscii, Settings(RecordFormat::Blocked, true), Block(variable.substr(0, 18)),
@@ -172,19 +155,18 @@ TEST(AsaControl, EveryFormatAndLineEnd) {
 TEST(AsaControl, LinesToRecordsWholeAndCut) {
     const std::string tail = "0123456789abcdefghijklmnopqrstuv";
     const RecordSettings variable = Settings(RecordFormat::Variable, true);
-    const auto record = [](std::string_view ascii) { return Word(ascii.size() + 4) + Ebcdic(ascii); };
     const auto fixed = [](std::string ascii) { return Ebcdic(ascii.append(40 - ascii.size(), ' ')); };
     const Case cases[] = {
         {"blank lines before a new page are records of their own", Direction::ToEbcdic, variable,
          "A\n\n\fB\n\fC\n" + tail + "\n",
-         record(" A") + record(" ") + record("1B") + record("1C") + record(" " + tail)},
+         Record(" A") + Record(" ") + Record("1B") + Record("1C") + Record(" " + tail)},
         {"three blank lines: two fold, one is a record", Direction::ToEbcdic, variable,
          "A\n\n\n\nB\n\nC\n" + tail + "\n",
-         record(" A") + record(" ") + record("-B") + record("0C") + record(" " + tail)},
+         Record(" A") + Record(" ") + Record("-B") + Record("0C") + Record(" " + tail)},
         {"CR LF line ends", Direction::ToEbcdic, variable, "A\r\n\r\nB\r\n\f\r\n" + tail + "\r\n",
-         record(" A") + record("0B") + record("1") + record(" " + tail)},
+         Record(" A") + Record("0B") + Record("1") + Record(" " + tail)},
         {"a CR inside a line overprints", Direction::ToEbcdic, variable, "A\rB\r\nC\r\rD\n" + tail + "\n",
-         record(" A") + record("+B") + record(" C") + record("+") + record("+D") + record(" " + tail)},
+         Record(" A") + Record("+B") + Record(" C") + Record("+") + Record("+D") + Record(" " + tail)},
         {"fixed records, blank lines and a new page", Direction::ToEbcdic, Settings(RecordFormat::Fixed, true, 40),
          "A\n\nB\n\fC\n\n" + tail + "\n\n",
          fixed(" A") + fixed("0B") + fixed("1C") + fixed("0" + tail) + fixed(" ")},

@@ -225,10 +225,20 @@ std::string NotAllowed(std::span<const KernelEntry<Function>> kernels, const Cpu
     return names;
 }
 
+// The name of the kernel chosen for `cpu`, marked when the CPU does not
+// allow it: a list whose first kernel needed a feature would hand that one
+// to a CPU without it.
+template <typename Function>
+std::string Chosen(std::span<const KernelEntry<Function>> kernels, const CpuFeatures& cpu) {
+    const KernelEntry<Function>& kernel = ChooseKernel(kernels, cpu);
+    return std::string(kernel.name) + (kernel.allowed(cpu) ? "" : " (not allowed on this CPU)");
+}
+
 // The choice on CPUs other than this one, from CPUID and XGETBV words made
-// up here with the bits as Intel documents them: a kernel counts only where
-// the CPU has every instruction set it uses and the system saves the
-// registers, and otherwise the choice falls back along the list.
+// up here with the bits as Intel documents them: the last kernel of the
+// list that the CPU allows, where it has every instruction set the kernel
+// uses and the system saves the registers, even past one it does not
+// allow; and otherwise the first, which runs on any CPU.
 TEST(Dispatch, FallsBackWhereTheCpuOrTheSystemLacksAFeature) {
     constexpr unsigned kAvx2 = 1u << 5, kF = 1u << 16, kBw = 1u << 30, kVl = 1u << 31;  // leaf 7 EBX
     constexpr unsigned kVbmi = 1u << 1;                                                  // leaf 7 ECX
@@ -246,6 +256,8 @@ TEST(Dispatch, FallsBackWhereTheCpuOrTheSystemLacksAFeature) {
     };
     const Case cases[] = {
         {"AVX-512 VBMI", {kZmmState, kAll, kVbmi}, "avx512vbmi", "avx512vbmi", "avx512bw", "avx512", ""},
+        {"AVX-512 VBMI without the AVX2 bit", {kZmmState, kF | kBw | kVl, kVbmi}, "avx512vbmi", "avx512vbmi",
+         "avx512bw", "avx512", "avx2 "},
         {"AVX-512 BW without VBMI", {kZmmState, kAll, 0}, "avx2", "avx2", "avx512bw", "avx512", "avx512vbmi "},
         {"VBMI without VL", {kZmmState, kAvx2 | kF | kBw, kVbmi}, "avx2", "avx2", "avx512bw", "avx512",
          "avx512vbmi "},
@@ -255,42 +267,36 @@ TEST(Dispatch, FallsBackWhereTheCpuOrTheSystemLacksAFeature) {
          "avx512vbmi "},
         {"XGETBV not enabled", {0, kAll, kVbmi}, "scalar", "scalar", "strlen", "words", "avx2 avx512vbmi "},
         {"no AVX2", {kAvxState, 0, 0}, "scalar", "scalar", "strlen", "words", "avx2 avx512vbmi "},
+        {"nothing beyond the baseline", {0, 0, 0}, "scalar", "scalar", "strlen", "words", "avx2 avx512vbmi "},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(ChooseKernel(TranslationKernels(), c.features).name, c.translation) << c.cpu;
-        EXPECT_STREQ(ChooseKernel(TextStartKernels(), c.features).name, c.text_start) << c.cpu;
-        EXPECT_STREQ(ChooseKernel(ZeroSearchKernels(), c.features).name, c.zero_search) << c.cpu;
-        EXPECT_STREQ(ChooseKernel(CopyKernels(), c.features).name, c.copy) << c.cpu;
+        EXPECT_EQ(Chosen(TranslationKernels(), c.features), c.translation) << c.cpu;
+        EXPECT_EQ(Chosen(TextStartKernels(), c.features), c.text_start) << c.cpu;
+        EXPECT_EQ(Chosen(ZeroSearchKernels(), c.features), c.zero_search) << c.cpu;
+        EXPECT_EQ(Chosen(CopyKernels(), c.features), c.copy) << c.cpu;
         EXPECT_EQ(NotAllowed(TranslationKernels(), c.features), c.translation_skipped) << c.cpu;
     }
 }
 
-// The chosen kernel of each family is the last one of its list that this CPU
-// supports, and the public function runs it. On Windows this runs under Wine
-// with the code that ebcdic.dll links, so that it shows what the DLL's
-// exports run.
+// The kernels chosen when the program or the DLL was loaded are the choice,
+// as the table above tests it, for this CPU's own CPUID and XGETBV words.
+// On Windows this runs under Wine with the code that ebcdic.dll links, so
+// that it shows what the DLL's exports run.
 template <typename Function>
-void ExpectLastSupportedChosen(const char* family, std::span<const KernelEntry<Function>> kernels,
-                               const KernelEntry<Function>& chosen) {
-    const KernelEntry<Function>* last = nullptr;
-    std::cout << family << ":";
-    for (const KernelEntry<Function>& kernel : kernels) {
-        const bool supported = kernel.supported();
-        if (supported) last = &kernel;
-        std::cout << " " << kernel.name << (supported ? "" : " (skipped: not on this CPU)");
-    }
-    std::cout << "; chosen: " << chosen.name << "\n";
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(&chosen, last) << family;
+void ExpectChosenForThisCpu(const char* family, std::span<const KernelEntry<Function>> kernels,
+                            const KernelEntry<Function>& chosen) {
+    const std::string skipped = NotAllowed(kernels, ThisCpuFeatures());
+    std::cout << family << ": chosen " << chosen.name << "; not on this CPU: " << (skipped.empty() ? "none" : skipped)
+              << "\n";
+    EXPECT_EQ(&chosen, &ChooseKernel(kernels, ThisCpuFeatures())) << family;
 }
 
-TEST(Dispatch, ChoosesTheLastSupportedKernelOfEachList) {
-    ExpectLastSupportedChosen("translation", TranslationKernels(), ChosenTranslationKernel());
-    ExpectLastSupportedChosen("text start", TextStartKernels(), ChosenTextStartKernel());
-    ExpectLastSupportedChosen("zero search", ZeroSearchKernels(), ChosenZeroSearchKernel());
-    ExpectLastSupportedChosen("copy", CopyKernels(), ChosenCopyKernel());
+TEST(Dispatch, ChoosesForThisCpuWhenLoaded) {
+    ExpectChosenForThisCpu("translation", TranslationKernels(), ChosenTranslationKernel());
+    ExpectChosenForThisCpu("text start", TextStartKernels(), ChosenTextStartKernel());
+    ExpectChosenForThisCpu("zero search", ZeroSearchKernels(), ChosenZeroSearchKernel());
+    ExpectChosenForThisCpu("copy", CopyKernels(), ChosenCopyKernel());
     EXPECT_STREQ(TranslationKernels().front().name, "scalar");
-    EXPECT_TRUE(TranslationKernels().front().supported());
 }
 
 }  // namespace

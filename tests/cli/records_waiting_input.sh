@@ -38,6 +38,13 @@ fixed records to lines|--to-ascii --records fixed:4|\xc1\xc2\x40\x40|41 42 0a
 blocked records to lines|--to-ascii --records blocked|\x00\x0a\x00\x00\x00\x06\x00\x00\xc1\xc2|41 42 0a
 lines to variable records|--to-ebcdic --records variable|AB\n|00 06 00 00 c1 c2
 lines to fixed records|--to-ebcdic --records fixed:4|AB\n|c1 c2 40 40
+spanned records to lines|--to-ascii --records spanned|\x00\x0a\x00\x00\x00\x06\x00\x00\xc1\xc2|41 42 0a
+the first segment of a spanned record|--to-ascii --records spanned|\x00\x0a\x00\x00\x00\x06\x01\x00\xc1\xc2|41 42
+a line that fills a spanned block and goes on|--to-ebcdic --records spanned --block-size 10|ABC|00 0a 00 00 00 06 01 00 c1 c2
+print records to lines, the line end left to the next control|--to-ascii --records variable --asa|\x00\x07\x00\x00\xf0\xc1\xc2|0a 41 42
+spanned print records to lines|--to-ascii --records spanned --asa|\x00\x0b\x00\x00\x00\x07\x00\x00\x40\xc1\xc2|41 42
+lines to print records|--to-ebcdic --records variable --asa|AB\n|00 07 00 00 40 c1 c2
+lines to fixed print records|--to-ebcdic --records fixed:4 --asa|AB\n\n\fC\n|40 c1 c2 40 40 40 40 40 f1 c3 40 40
 UTF-8 lines to variable records|--to-ebcdic --code-page 1140 --records variable|\xc3\xa9\xe2\x82\xac\n|00 06 00 00 51 9f
 variable records to UTF-8 lines|--to-ascii --code-page 1140 --records variable|\x00\x06\x00\x00\x51\x9f|c3 a9 e2 82 ac 0a
 CASES

@@ -2,7 +2,8 @@
 # Random bytes, larger than a chunk, there and back unchanged.
 . "$(dirname "$0")/init.sh"
 
-# Larger than one chunk and one mapping window, NUL bytes included.
+# 9 MiB less a byte, NUL bytes included: many times a chunk and the ring of
+# chunks the stream passes through, with the last chunk part-filled.
 head -c 9437183 /dev/urandom >original.bin
 convert --to-ebcdic original.bin -o ebcdic.out || fail_ "--to-ebcdic failed"
 [ "$(stat -c %s ebcdic.out)" -eq 9437183 ] || fail_ "output length differs from input"
