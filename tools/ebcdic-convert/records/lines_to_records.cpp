@@ -17,7 +17,7 @@ namespace {
 // parameter of the type, so that the loop over the lines tests it at no
 // cost.
 template <bool kAsa>
-class LinesToRecords final : public Framer {
+class LinesToRecords final : public Framer, public RecordWriter {
 public:
     LinesToRecords(const RecordSettings& settings, OutputSink& sink)
         : settings_(settings),
@@ -49,6 +49,13 @@ public:
 
     // Without --asa each line is a record.
     void Flush() override { out_.Close(); }
+
+    void Write(std::span<const unsigned char> data) override { WriteRecord(0, data.data(), data.size()); }
+
+    void End() override {
+        WriteBlock();
+        out_.Close();
+    }
 
     Converted converted() const override { return {kAsa ? records_ : line_number_ - 1, line_number_ - 1}; }
 
@@ -393,6 +400,11 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<RecordWriter> MakeRecordWriter(const RecordSettings& settings, OutputSink& sink) {
+    if (settings.format == RecordFormat::Spanned) return MakeSpannedWriter(settings, sink);
+    return std::make_unique<LinesToRecords<false>>(settings, sink);
+}
 
 std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink) {
     if (settings.format == RecordFormat::Spanned) return MakeLinesToSpanned(settings, sink);

@@ -16,7 +16,7 @@
 
 namespace {
 
-class LinesToSpanned final : public Framer {
+class LinesToSpanned final : public Framer, public RecordWriter {
 public:
     LinesToSpanned(const RecordSettings& settings, OutputSink& sink)
         : asa_(settings.asa),
@@ -79,6 +79,17 @@ public:
     void Flush() override { out_.Close(); }
 
     Converted converted() const override { return {records_, lines_}; }
+
+    void Write(std::span<const unsigned char> data) override {
+        BeginRecord();
+        Append(data.data(), data.size());
+        EndRecord();
+    }
+
+    void End() override {
+        WriteBlock();
+        out_.Close();
+    }
 
 private:
     // A line that fits in the block being filled after an SDW, found and
@@ -235,5 +246,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Framer> MakeLinesToSpanned(const RecordSettings& settings, OutputSink& sink) {
+    return std::make_unique<LinesToSpanned>(settings, sink);
+}
+
+std::unique_ptr<RecordWriter> MakeSpannedWriter(const RecordSettings& settings, OutputSink& sink) {
     return std::make_unique<LinesToSpanned>(settings, sink);
 }

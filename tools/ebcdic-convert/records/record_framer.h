@@ -58,6 +58,8 @@ struct Converted {
     std::uint64_t lines = 0;
 };
 
+class OutputCursor;
+
 class Framer {
 public:
     virtual ~Framer() = default;
@@ -103,6 +105,42 @@ protected:
 // --to-ascii: each record becomes its data, then the line end.
 std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink);
 
+// Takes each record's data whole from a framer that reads records
+// (MakeRecordReader) and writes what it makes of it, in place of a line.
+class RecordConsumer {
+public:
+    virtual ~RecordConsumer() = default;
+    // The most data bytes a record may hold; a spanned record is joined up
+    // to one byte more, so that Take sees it is too long.
+    virtual std::size_t MostBytes() const = 0;
+    // Writes what the record becomes to `out`; false, with what is wrong
+    // in `reason`, fails the record, which the framer then names.
+    virtual bool Take(std::span<const unsigned char> record, OutputCursor& out, std::string& reason) = 0;
+};
+
+// --to-ascii: each record's data, in any of the formats, goes to `consumer`
+// whole: a spanned record's segments joined, fixed records with their
+// padding, nothing looked for in the data. Records may hold any bytes.
+std::unique_ptr<Framer> MakeRecordReader(const RecordSettings& settings, RecordConsumer& consumer,
+                                         OutputSink& sink);
+
+// Writes records of any bytes in the format, for --to-ebcdic from text
+// that is not lines of the records' own bytes.
+class RecordWriter {
+public:
+    virtual ~RecordWriter() = default;
+    // Writes one record of `data`, at most MaxRecordData bytes except in
+    // spanned records; a fixed one is padded with EBCDIC spaces.
+    virtual void Write(std::span<const unsigned char> data) = 0;
+    // Gives back the buffer being filled, if one is lent, as Framer::Flush
+    // does: a block still being filled stays pending.
+    virtual void Flush() = 0;
+    // Writes the pending block, if any, and gives back the last buffer.
+    virtual void End() = 0;
+};
+
+std::unique_ptr<RecordWriter> MakeRecordWriter(const RecordSettings& settings, OutputSink& sink);
+
 // --to-ebcdic: each line, up to LF or CR LF, becomes one record.
 std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, OutputSink& sink);
 
@@ -110,6 +148,10 @@ std::unique_ptr<Framer> MakeLinesToRecords(const RecordSettings& settings, Outpu
 // line, of any length, becomes one record cut into segments that fill the
 // blocks.
 std::unique_ptr<Framer> MakeLinesToSpanned(const RecordSettings& settings, OutputSink& sink);
+
+// MakeRecordWriter for spanned records: each record cut into segments that
+// fill the blocks.
+std::unique_ptr<RecordWriter> MakeSpannedWriter(const RecordSettings& settings, OutputSink& sink);
 
 // Records to lines for Direction::ToAscii, lines to records for ToEbcdic.
 inline std::unique_ptr<Framer> MakeFramer(Direction direction, const RecordSettings& settings,

@@ -61,14 +61,20 @@ std::size_t WithoutPadding(const unsigned char* data, std::size_t size) {
     return size;
 }
 
-// With kAsa (--asa), each record starts with its ASA control byte. A
-// parameter of the type, so that the loop over the records tests it at no
-// cost.
-template <bool kAsa>
+// What becomes of each record: a line; with --asa a line behind what its
+// ASA control byte asks for; or its data handed to a RecordConsumer whole.
+enum class Taken { Lines, AsaLines, Records };
+
+// A parameter of the type, so that the loop over the records tests it at
+// no cost.
+template <Taken kTaken>
 class RecordsToLines final : public Framer {
 public:
-    RecordsToLines(const RecordSettings& settings, OutputSink& sink)
-        : settings_(settings), out_(sink), carry_(kMaxRecordBytes) {
+    static constexpr bool kAsa = kTaken == Taken::AsaLines;
+    static constexpr bool kRecords = kTaken == Taken::Records;
+
+    RecordsToLines(const RecordSettings& settings, OutputSink& sink, RecordConsumer* consumer = nullptr)
+        : settings_(settings), out_(sink), consumer_(consumer), carry_(kMaxRecordBytes) {
         if (settings.line_end == LineEnd::CrLf) {
             line_end_[0] = kEbcdicCarriageReturn;
             line_end_[1] = settings_.line_feed;
@@ -102,7 +108,7 @@ public:
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
         slice_end_ = end;
-        slice_lf_ = FindLf(at);
+        if constexpr (!kRecords) slice_lf_ = FindLf(at);
         while (at != end && !failed()) {
             if (carried_ == 0 && unit_ == Unit::Rdw) {
                 at = TakeWholeRecords(at, end);
@@ -391,6 +397,10 @@ private:
                                         bool in_slice) {
         const bool first = segment_code_ == kFirstSegment;
         const bool last = segment_code_ == kLastSegment;
+        if constexpr (kRecords) {
+            JoinSegment(data, size, first, last);
+            return;
+        }
         if (size > 0) {
             if (HoldsLf(data, size, data_offset, in_slice)) return;
             record_last_byte_ = data[size - 1];
@@ -419,6 +429,10 @@ private:
     // (WriteLineOutOfLine), so that Feed stays small.
     [[gnu::always_inline]] void WriteLine(const unsigned char* data, std::size_t size, std::uint64_t data_offset,
                                           bool in_slice) {
+        if constexpr (kRecords) {
+            HandOn(data, size);
+            return;
+        }
         if (settings_.format == RecordFormat::Fixed && !settings_.keep_padding) {
             size = WithoutPadding(data, size);
         }
@@ -442,6 +456,32 @@ private:
     [[gnu::noinline]] void WriteLineOutOfLine(const unsigned char* data, std::size_t size,
                                               std::uint64_t data_offset, bool in_slice) {
         WriteLine(data, size, data_offset, in_slice);
+    }
+
+    // Hands the whole record at record_offset_ to the consumer, then
+    // expects the next record.
+    void HandOn(const unsigned char* data, std::size_t size) {
+        std::string reason;
+        if (!consumer_->Take({data, size}, out_, reason)) {
+            FailRecord(record_offset_, std::move(reason));
+            return;
+        }
+        ++record_;
+        ExpectNext();
+    }
+
+    // Gathers a spanned record's segments, up to one byte past the most the
+    // consumer takes, and hands the record on at its last.
+    void JoinSegment(const unsigned char* data, std::size_t size, bool first, bool last) {
+        if (first) joined_.clear();
+        const std::size_t room = consumer_->MostBytes() + 1 - std::min(joined_.size(), consumer_->MostBytes() + 1);
+        joined_.insert(joined_.end(), data, data + std::min(size, room));
+        spanning_ = !last;
+        if (last) {
+            HandOn(joined_.data(), joined_.size());
+            return;
+        }
+        ExpectNext();
     }
 
     // After a record or segment: the next one, or the next block.
@@ -628,6 +668,8 @@ private:
     const bool spanned_ = settings_.format == RecordFormat::Spanned;
     const bool blocks_ = settings_.format == RecordFormat::Blocked || spanned_;
     OutputCursor out_;
+    RecordConsumer* const consumer_;    // Taken::Records: takes each record
+    std::vector<unsigned char> joined_;  // Taken::Records, spanned: the segments of the record so far
     unsigned char line_end_[2] = {};  // in EBCDIC, as the output is built
     std::size_t line_end_size_ = 1;
     // --asa: for each byte, its prefix before the first line, and before
@@ -664,6 +706,11 @@ private:
 }  // namespace
 
 std::unique_ptr<Framer> MakeRecordsToLines(const RecordSettings& settings, OutputSink& sink) {
-    if (settings.asa) return std::make_unique<RecordsToLines<true>>(settings, sink);
-    return std::make_unique<RecordsToLines<false>>(settings, sink);
+    if (settings.asa) return std::make_unique<RecordsToLines<Taken::AsaLines>>(settings, sink);
+    return std::make_unique<RecordsToLines<Taken::Lines>>(settings, sink);
+}
+
+std::unique_ptr<Framer> MakeRecordReader(const RecordSettings& settings, RecordConsumer& consumer,
+                                         OutputSink& sink) {
+    return std::make_unique<RecordsToLines<Taken::Records>>(settings, sink, &consumer);
 }
