@@ -89,36 +89,35 @@ void FrameChunks(Rings& stream, Framer& framer, RingSink& sink, ProgressCounters
 
 }  // namespace
 
+StreamOutcome FramedStream(const std::function<std::unique_ptr<Framer>(OutputSink&)>& make_framer,
+                           std::function<void(ChunkRing&, bool)> read, const std::function<void(ChunkRing&)>& write,
+                           const Endpoints& ends) {
+    const auto stream = std::make_shared<Rings>();
+    RingSink sink(stream->output);
+    const std::unique_ptr<Framer> framer = make_framer(sink);
+    // A framer that takes slices known to hold no CR faster has the reader
+    // look for one in each chunk, off the framer's thread.
+    const bool mark_cr_free = framer->UsesCrFree();
+    return RunStages(
+        stream->state, [stream, read = std::move(read), mark_cr_free] { read(stream->input, mark_cr_free); },
+        [&] { write(stream->output); }, [&] { FrameChunks(*stream, *framer, sink, *ends.counters); });
+}
+
 // The text edge reads lines before they are framed (--to-ebcdic), or
 // writes the lines framed from records (--to-ascii); the EBCDIC side is
 // plain bytes.
 StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, const TextEdge& edge,
                            const Endpoints& ends) {
-    const bool text_in = direction == Direction::ToEbcdic;
     RecordSettings framing = settings;
     framing.line_feed = edge.tables.to_ebcdic[static_cast<unsigned char>('\n')];
     framing.lines_in_characters = edge.utf8_page != nullptr;
-    const auto stream = std::make_shared<Rings>();
-    RingSink sink(stream->output);
-    const std::unique_ptr<Framer> framer = MakeFramer(direction, framing, sink);
-    // A framer that takes slices known to hold no CR faster has the reader
-    // look for one in each chunk, off the framer's thread.
-    const bool mark_cr_free = text_in && framer->UsesCrFree();
-    return RunStages(
-        stream->state,
-        [stream, ends, edge, text_in, mark_cr_free] {
-            if (text_in) {
-                ReadTextChunks(stream->input, ends, edge, mark_cr_free);
-            } else {
-                ReadChunks(stream->input, ends, nullptr);
-            }
-        },
-        [&] {
-            if (text_in) {
-                WriteChunks(stream->output, ends, nullptr);
-            } else {
-                WriteTextChunks(stream->output, ends, edge);
-            }
-        },
-        [&] { FrameChunks(*stream, *framer, sink, *ends.counters); });
+    const auto make_framer = [&](OutputSink& sink) { return MakeFramer(direction, framing, sink); };
+    if (direction == Direction::ToEbcdic) {
+        return FramedStream(
+            make_framer, [ends, edge](ChunkRing& ring, bool mark_cr_free) { ReadTextChunks(ring, ends, edge, mark_cr_free); },
+            [&](ChunkRing& ring) { WriteChunks(ring, ends, nullptr); }, ends);
+    }
+    return FramedStream(
+        make_framer, [ends](ChunkRing& ring, bool) { ReadChunks(ring, ends, nullptr); },
+        [&](ChunkRing& ring) { WriteTextChunks(ring, ends, edge); }, ends);
 }
