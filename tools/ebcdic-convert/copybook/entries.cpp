@@ -606,7 +606,7 @@ std::vector<Layout> ReadEntries(const std::vector<Token>& tokens) {
     while (first < entries.size()) {
         const Entry& record = entries[first];
         if (record.level != 1 && record.level != 77) {
-            throw SourceError(record.where, "a record starts at level 01 or 77, not " + std::to_string(record.level));
+            throw SourceError(record.where, "a record starts at level 01 or 77, not " + LevelText(record.level));
         }
         std::size_t end = first + 1;
         while (end < entries.size() && entries[end].level != 1 && entries[end].level != 77) ++end;

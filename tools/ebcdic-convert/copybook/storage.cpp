@@ -70,9 +70,9 @@ private:
         if (item.redefines >= 0) {
             const Item& object = items_[item.redefines];
             if (cursor_ > area_end && object.parent >= 0) {
-                throw SourceError(Where(item), NameOf(item) + " (" + std::to_string(cursor_ - item.offset) +
-                                                   " bytes) is longer than " + NameOf(object) + ", which it redefines (" +
-                                                   std::to_string(object.size) + " bytes)");
+                throw SourceError(Where(item), NameOf(item) + " is " + std::to_string(cursor_ - item.offset) +
+                                                   " bytes long, longer than the " + std::to_string(object.size) +
+                                                   " of " + NameOf(object) + ", which it redefines");
             }
             cursor_ = std::max(cursor_, area_end);
         }
