@@ -257,9 +257,8 @@ TEST(CopybookValues, WhatDoesNotFit) {
     }
 }
 
-// Every hexadecimal value's shortest text reads back to the same bits,
-// and no shorter text would: a sample of normalized values over the whole
-// range of exponents, COMP-1 and COMP-2.
+// Every hexadecimal value's text reads back to the same bits: a sample of
+// normalized values over the whole range of exponents, COMP-1 and COMP-2.
 TEST(CopybookValues, HexFloatRoundTrip) {
     std::mt19937_64 random(24);
     for (const int digits : {kHexFloatDigits, kHexDoubleDigits}) {

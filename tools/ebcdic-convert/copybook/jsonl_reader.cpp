@@ -231,18 +231,13 @@ private:
         if (event == Event::Bool) {
             return Refuse(at, PathOf(index) + ": " + std::string(text, length) + " is not a value of a COBOL item");
         }
-        const auto given = [&](ValueKind kind, const char* value, std::size_t size) {
-            builder.Assign({index, kind, offset, value, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(at)});
-        };
         if (item.occurs() && !element) {
             if (event != Event::Array) return Refuse(at, PathOf(index) + " has OCCURS: it takes an array");
-            given(ValueKind::Present, nullptr, 0);
             Push(true, index, offset, at);
             return true;
         }
         if (item.kind == Kind::Group) {
             if (event != Event::Object) return Refuse(at, PathOf(index) + " is a group: it takes an object");
-            given(ValueKind::Present, nullptr, 0);
             Push(false, index, offset, at);
             return true;
         }
@@ -250,7 +245,8 @@ private:
             return Refuse(at, PathOf(index) + " is elementary: it takes " +
                                   (item.kind == Kind::Text ? "a string" : "a number"));
         }
-        given(event == Event::String ? ValueKind::String : ValueKind::Number, text, length);
+        builder.Assign({index, event == Event::String ? ValueKind::String : ValueKind::Number, offset, text,
+                        static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(at)});
         return true;
     }
 

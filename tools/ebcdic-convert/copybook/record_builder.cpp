@@ -116,9 +116,12 @@ std::string RecordBuilder::PathOf(int index, std::uint32_t element_offset) const
     return path;
 }
 
+// A DEPENDING ON table by its path: no occurrence of it is meant, and it
+// lies in no other table.
+std::string RecordBuilder::TableOf(int item) const { return layout_.items[item].path; }
+
 bool RecordBuilder::Write(const Assignment& value, unsigned char* record, std::string& error) {
     const Item& item = layout_.items[value.item];
-    if (value.kind == ValueKind::Present) return true;
     unsigned char* out = record + item.offset + value.element_offset;
     const std::string picture = item.picture.empty() ? "" : "PIC " + item.picture;
     if (item.kind == Kind::Text) {
@@ -208,7 +211,7 @@ bool RecordBuilder::BuildRecord(std::vector<unsigned char>& record, std::string&
             DecodeCount(formats_[table.count], record.data() + count_item.offset, count);
             column = given->column;
             if (table.length >= 0 && (table.exact ? count != table.length : count < table.length)) {
-                error = PathOf(table.count, 0) + " is " + std::to_string(count) + ", but " + PathOf(table.item, 0) +
+                error = PathOf(table.count, 0) + " is " + std::to_string(count) + ", but " + TableOf(table.item) +
                         (table.exact ? " has " + std::to_string(table.length) + " elements"
                                      : " has values in element " + std::to_string(table.length));
                 return false;
@@ -220,7 +223,7 @@ bool RecordBuilder::BuildRecord(std::vector<unsigned char>& record, std::string&
         if (count < item.occurs_min || count > item.occurs_max) {
             error = PathOf(table.count, 0) + " is " + std::to_string(count) + ", outside OCCURS " +
                     std::to_string(item.occurs_min) + " TO " + std::to_string(item.occurs_max) + " of " +
-                    PathOf(table.item, 0);
+                    TableOf(table.item);
             return false;
         }
         if (given == nullptr) {
@@ -230,7 +233,7 @@ bool RecordBuilder::BuildRecord(std::vector<unsigned char>& record, std::string&
                                                        record.data() + count_item.offset);
             if (problem != EncodeProblem::None) {
                 error = PathOf(table.count, 0) + ": the count " + std::to_string(count) + " of " +
-                        PathOf(table.item, 0) + " " + DescribeProblem(problem, formats_[table.count], count_item.picture);
+                        TableOf(table.item) + " " + DescribeProblem(problem, formats_[table.count], count_item.picture);
                 return false;
             }
         }

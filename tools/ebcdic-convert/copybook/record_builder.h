@@ -2,7 +2,8 @@
 // absent is written as INITIALIZE writes it (spaces for text, zero for
 // numbers, spaces for FILLER), of REDEFINES alternatives the first given
 // and not null is written, and each DEPENDING ON count is checked against
-// its table's length or taken from it. A value that does not fit is an
+// its table's length or taken from it. An alternative is given when a
+// value in it is: an object whose values are all null is not. A value that does not fit is an
 // error that names its column and item.
 #pragma once
 
@@ -19,8 +20,7 @@ namespace copybook {
 
 enum class ValueKind : std::uint8_t {
     String,
-    Number,   // a number's text, as JSON or CSV gives it
-    Present,  // a group or table given (not null), which chooses its REDEFINES alternative
+    Number,  // a number's text, as JSON or CSV gives it
 };
 
 struct Assignment {
@@ -61,6 +61,7 @@ private:
     bool Live(int item) const;
     bool Write(const Assignment& value, unsigned char* record, std::string& error);
     std::string PathOf(int item, std::uint32_t element_offset) const;
+    std::string TableOf(int item) const;
 
     struct Table {
         int item;           // the DEPENDING ON table

@@ -48,7 +48,8 @@ struct RecordsToText::State {
             plans.push_back(MakeDecodePlan(book.layouts[layout], settings.floats));
             depth = std::max(depth, static_cast<std::size_t>(plans.back().depth));
             slots_needed = std::max(slots_needed, static_cast<std::size_t>(plans.back().slots));
-            wraps.push_back(selection.layouts.size() > 1 ? "{\"" + book.layouts[layout].name() + "\":" : "");
+            const bool wrapped = selection.layouts.size() > 1 && settings.format == TextFormat::JsonLines;
+            wraps.push_back(wrapped ? "{\"" + book.layouts[layout].name() + "\":" : "");
         }
         frames.resize(depth);
         slots.resize(slots_needed);
@@ -106,26 +107,41 @@ struct RecordsToText::State {
                     DescribeInvalid(op.number, record + at));
     }
 
-    // Reads a DEPENDING ON count after its value was written: a count
-    // outside its tables' range is invalid data.
-    bool ReadCount(const DecodePlan& plan, const PlanOp& op, std::int64_t at, int depth, const unsigned char* bytes,
-                   bool& written_null) {
+    // A DEPENDING ON count, once its value is decoded (`status`): a count
+    // that is not there, not a value or outside its tables' range is
+    // invalid data; with nulls asked for, its tables take their nearest
+    // length.
+    bool Count(const DecodePlan& plan, const PlanOp& op, std::int64_t at, int depth, const unsigned char* record,
+               std::size_t size, FieldStatus status, bool& null) {
         std::int64_t count = 0;
-        const bool read = DecodeCount(op.number, bytes, count);
+        const bool fits = Fits(at, op.size, size);
+        const bool read = fits && status == FieldStatus::Value && DecodeCount(op.number, record + at, count);
         if (read && count >= op.count_min && count <= op.count_max) {
             slots[op.slot] = count;
             return true;
         }
         if (!settings.null_on_invalid) {
-            const std::string path = PathOf(plan, op.item, depth);
-            return Fail(path + Place(op, at) + " holds " + HexBytes(bytes, op.size) + ": " +
-                        (read ? "the count " + std::to_string(count) : std::string("no count")) + " is outside " +
-                        std::to_string(op.count_min) + " to " + std::to_string(op.count_max) + " of its table");
+            if (!fits || status == FieldStatus::Invalid) return Unreadable(plan, op, at, depth, record, size);
+            return Fail(PathOf(plan, op.item, depth) + Place(op, at) + " holds " + HexBytes(record + at, op.size) +
+                        ": " + (read ? "the count " + std::to_string(count) : std::string("no count")) +
+                        " is outside " + std::to_string(op.count_min) + " to " + std::to_string(op.count_max) +
+                        " of its table");
         }
         ++counts.invalid_nulls;
-        slots[op.slot] = !read || count < op.count_min ? op.count_min : op.count_max;
-        written_null = true;
+        slots[op.slot] = read && count > op.count_max ? op.count_max : op.count_min;
+        null = true;
         return true;
+    }
+
+    // Decodes a numeric item's value at `end`; false on an error. `null`
+    // when it is to be written as null.
+    bool Number(const DecodePlan& plan, const PlanOp& op, std::int64_t at, int depth, const unsigned char* record,
+                std::size_t size, char*& end, bool& null) {
+        const FieldStatus status = Fits(at, op.size, size) ? DecodeNumber(op.number, record + at, end)
+                                                           : FieldStatus::Invalid;
+        null = status != FieldStatus::Value;
+        if (op.slot >= 0) return Count(plan, op, at, depth, record, size, status, null);
+        return status != FieldStatus::Invalid || Unreadable(plan, op, at, depth, record, size);
     }
 
     bool CheckLength(const DecodePlan& plan, std::size_t size, std::int64_t shift) {
@@ -184,21 +200,9 @@ bool RecordsToText::State::WriteJson(const DecodePlan& plan, const unsigned char
             break;
         }
         case Step::Number: {
-            const std::int64_t at = op.offset + shift;
-            FieldStatus status = FieldStatus::Invalid;
             char* end = p;
-            if (Fits(at, op.size, size)) status = DecodeNumber(op.number, record + at, end);
-            bool null = status != FieldStatus::Value;
-            if (status == FieldStatus::Invalid || (status == FieldStatus::Null && op.slot >= 0)) {
-                if (status == FieldStatus::Invalid && !Unreadable(plan, op, at, depth, record, size)) return false;
-            }
-            if (op.slot >= 0) {
-                if (!Fits(at, op.size, size)) {
-                    slots[op.slot] = op.count_min;
-                } else if (!ReadCount(plan, op, at, depth, record + at, null)) {
-                    return false;
-                }
-            }
+            bool null = false;
+            if (!Number(plan, op, op.offset + shift, depth, record, size, end, null)) return false;
             if (null) {
                 std::memcpy(p, kNull, 4);
                 p += 4;
@@ -300,19 +304,9 @@ bool RecordsToText::State::WriteCsv(const DecodePlan& plan, const unsigned char*
         }
         case Step::Number: {
             if (!blank) {
-                const std::int64_t at = op.offset + shift;
-                FieldStatus status = FieldStatus::Invalid;
                 char* end = p;
-                if (Fits(at, op.size, size)) status = DecodeNumber(op.number, record + at, end);
-                bool null = status != FieldStatus::Value;
-                if (status == FieldStatus::Invalid && !Unreadable(plan, op, at, depth, record, size)) return false;
-                if (op.slot >= 0) {
-                    if (!Fits(at, op.size, size)) {
-                        slots[op.slot] = op.count_min;
-                    } else if (!ReadCount(plan, op, at, depth, record + at, null)) {
-                        return false;
-                    }
-                }
+                bool null = false;
+                if (!Number(plan, op, op.offset + shift, depth, record, size, end, null)) return false;
                 if (!null) p = end;
             }
             *p++ = ',';
