@@ -2,9 +2,11 @@
 // it beside GnuCOBOL and the fixture generator, until the converter has
 // its own options for it:
 //   copybook_tool layout BOOK
-//   copybook_tool items BOOK             each item: path, offset, length, COBOL reference
-//   copybook_tool decode BOOK jsonl|csv [OPTIONS] < records > text
-//   copybook_tool encode BOOK jsonl|csv [OPTIONS] < text > records
+//   copybook_tool items BOOK             each named item: path, offset, length, kind, digits,
+//                                        scale, the largest count it gives a table (or 0), its
+//                                        COBOL reference
+//   copybook_tool decode BOOK jsonl|csv IN OUT [OPTIONS]   records to text
+//   copybook_tool encode BOOK jsonl|csv IN OUT [OPTIONS]   text to records
 // Records are fixed at the layout's length, or with --rdw each behind a
 // record descriptor word. OPTIONS: --record-type SPEC, --float ieee,
 // --invalid null, --keep-spaces, --code-page N, --slice N (input read in
@@ -35,16 +37,19 @@ struct Options {
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: copybook_tool layout|items|decode|encode BOOK [jsonl|csv] [options]\n");
+    std::fprintf(stderr, "usage: copybook_tool layout|items BOOK, or decode|encode BOOK jsonl|csv IN OUT [options]\n");
     return 2;
 }
 
-std::vector<unsigned char> ReadAll() {
-    std::vector<unsigned char> data;
+// Files by name, opened as binary on every system.
+bool ReadAll(const char* name, std::vector<unsigned char>& data) {
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr) return false;
     unsigned char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) != 0) data.insert(data.end(), buffer, buffer + got);
-    return data;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) != 0) data.insert(data.end(), buffer, buffer + got);
+    std::fclose(file);
+    return true;
 }
 
 // The COBOL reference of an item: qualified by the named groups above
@@ -66,19 +71,20 @@ std::string Reference(const Layout& layout, int index) {
 
 class Writer : public RecordConsumer {
 public:
-    explicit Writer(bool rdw) : rdw_(rdw) {}
+    Writer(bool rdw, std::FILE* out) : rdw_(rdw), out_(out) {}
     void Take(const unsigned char* data, std::size_t size) override {
         if (rdw_) {
             const std::size_t length = size + 4;
             const unsigned char word[4] = {static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length), 0,
                                            0};
-            std::fwrite(word, 1, 4, stdout);
+            std::fwrite(word, 1, 4, out_);
         }
-        std::fwrite(data, 1, size, stdout);
+        std::fwrite(data, 1, size, out_);
     }
 
 private:
     bool rdw_;
+    std::FILE* out_;
 };
 
 }  // namespace
@@ -87,9 +93,9 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     Options options;
-    int first_option = command == "decode" || command == "encode" ? 4 : 3;
-    if (first_option == 4) {
-        if (argc < 4) return Usage();
+    int first_option = command == "decode" || command == "encode" ? 6 : 3;
+    if (first_option == 6) {
+        if (argc < 6) return Usage();
         const std::string format = argv[3];
         if (format != "jsonl" && format != "csv") return Usage();
         options.decode.format = options.encode.format = format == "csv" ? TextFormat::Csv : TextFormat::JsonLines;
@@ -133,11 +139,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "items") {
+        static const char* const kinds[] = {"group", "text", "zoned", "packed", "binary", "comp-5", "comp-1", "comp-2"};
         for (const Layout& layout : book.layouts) {
             for (int i = 0; i < static_cast<int>(layout.items.size()); ++i) {
                 const Item& item = layout.items[i];
                 if (item.filler) continue;
-                std::printf("%s\t%zu\t%zu\t%s\n", item.path.c_str(), item.offset, item.size, Reference(layout, i).c_str());
+                int counts = 0;
+                for (const Item& table : layout.items) {
+                    if (table.depending_on == i) counts = table.occurs_max;
+                }
+                std::printf("%s\t%zu\t%zu\t%s\t%d\t%d\t%d\t%s\n", item.path.c_str(), item.offset, item.size,
+                            kinds[static_cast<int>(item.kind)], item.digits, item.scale, counts,
+                            Reference(layout, i).c_str());
             }
         }
         return 0;
@@ -153,7 +166,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", chosen.c_str());
         return 2;
     }
-    const std::vector<unsigned char> input = ReadAll();
+    std::vector<unsigned char> input;
+    if (!ReadAll(argv[4], input)) {
+        std::fprintf(stderr, "%s cannot be read\n", argv[4]);
+        return 2;
+    }
+    std::FILE* output = std::fopen(argv[5], "wb");
+    if (output == nullptr) {
+        std::fprintf(stderr, "%s cannot be written\n", argv[5]);
+        return 2;
+    }
     if (command == "decode") {
         RecordsToText converter(book, selection, tables, options.decode);
         ByteBuffer out;
@@ -171,13 +193,15 @@ int main(int argc, char** argv) {
             }
             if (data + size > input.size()) size = input.size() - data;
             if (!converter.Convert(input.data() + data, size, ++number, at, out)) {
-                std::fwrite(out.data(), 1, out.size(), stdout);
+                std::fwrite(out.data(), 1, out.size(), output);
+                std::fclose(output);
                 std::fprintf(stderr, "%s\n", converter.error().c_str());
                 return 1;
             }
             at = data + size;
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fwrite(out.data(), 1, out.size(), output);
+        std::fclose(output);
         const DecodeCounts& counts = converter.counts();
         if (counts.invalid_nulls != 0) std::fprintf(stderr, "nulls for invalid data: %llu\n",
                                                     static_cast<unsigned long long>(counts.invalid_nulls));
@@ -186,13 +210,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "encode") {
-        Writer writer(options.rdw);
+        Writer writer(options.rdw, output);
         const auto reader = MakeTextToRecords(book, selection, tables, options.encode, writer);
         for (std::size_t at = 0; at < input.size(); at += options.slice) {
             const std::size_t size = std::min(options.slice, input.size() - at);
             if (!reader->Feed(input.data() + at, size)) break;
         }
-        if (!reader->Finish()) {
+        const bool finished = reader->Finish();
+        std::fclose(output);
+        if (!finished) {
             std::fprintf(stderr, "%s\n", reader->error().c_str());
             return 1;
         }

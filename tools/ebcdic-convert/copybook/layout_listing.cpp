@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "storage.h"
+
 namespace copybook {
 
 namespace {
@@ -50,7 +52,7 @@ std::string DescribeUsage(const Item& item) {
     }
     if (item.justified) text += ", JUSTIFIED RIGHT";
     if (item.blank_when_zero) text += ", BLANK WHEN ZERO";
-    if (item.synchronized && item.elementary()) {
+    if (Alignment(item) > 1) {
         text += ", SYNCHRONIZED";
         if (item.slack != 0) text += " after " + std::to_string(item.slack) + " slack byte" + (item.slack == 1 ? "" : "s");
     }
