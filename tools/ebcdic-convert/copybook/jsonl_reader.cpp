@@ -121,8 +121,11 @@ public:
         }
         const Layout& layout = builders_[layout_].layout();
         const std::vector<int>& members = frame.item == kRoot ? keys_[layout_].root : keys_[layout_].members[frame.item];
-        for (std::size_t n = 0; n < members.size(); ++n) {
-            const std::size_t k = (frame.cursor + n) % members.size();
+        // Keys mostly come in the layout's order: from the one after the
+        // last found, round to it.
+        std::size_t k = frame.cursor;
+        for (std::size_t n = 0; n < members.size(); ++n, ++k) {
+            if (k == members.size()) k = 0;
             const std::string& name = layout.items[members[k]].name;
             if (name.size() == length && std::memcmp(name.data(), text, length) == 0) {
                 frame.pending = members[k];
@@ -263,8 +266,7 @@ private:
         for (RecordBuilder& builder : builders_) builder.Clear();
         rapidjson::InsituStringStream stream(buffer_.data());
         stream_ = &stream;
-        rapidjson::Reader reader;
-        const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, *this);
+        const rapidjson::ParseResult result = reader_.Parse<kParseFlags>(stream, *this);
         stream_ = nullptr;
         if (!problem_.empty()) return Fail(Describe(problem_at_) + ": " + problem_);
         if (result.IsError()) {
@@ -292,6 +294,7 @@ private:
     const char* original_ = nullptr;  // the line as read, for columns
     std::vector<Frame> frames_;
     std::vector<unsigned char> record_;
+    rapidjson::Reader reader_;
     rapidjson::InsituStringStream* stream_ = nullptr;
     std::uint64_t line_ = 0;
     std::uint64_t serial_ = 0;

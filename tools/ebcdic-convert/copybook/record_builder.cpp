@@ -123,11 +123,10 @@ std::string RecordBuilder::TableOf(int item) const { return layout_.items[item].
 bool RecordBuilder::Write(const Assignment& value, unsigned char* record, std::string& error) {
     const Item& item = layout_.items[value.item];
     unsigned char* out = record + item.offset + value.element_offset;
-    const std::string picture = item.picture.empty() ? "" : "PIC " + item.picture;
     if (item.kind == Kind::Text) {
         if (value.kind != ValueKind::String) {
             error = PathOf(value.item, value.element_offset) + ": " + std::string(value.text, value.length) +
-                    " is a number, but " + picture + " takes text";
+                    " is a number, but PIC " + item.picture + " takes text";
             return false;
         }
         const TextEncoding encoded = EncodeText(tables_, value.text, value.length, out, item.size, scratch_);
@@ -137,7 +136,7 @@ bool RecordBuilder::Write(const Assignment& value, unsigned char* record, std::s
         }
         if (encoded.characters > item.size) {
             error = PathOf(value.item, value.element_offset) + ": the text has " + std::to_string(encoded.characters) +
-                    " characters, more than the " + std::to_string(item.size) + " of " + picture;
+                    " characters, more than the " + std::to_string(item.size) + " of PIC " + item.picture;
             return false;
         }
         const std::size_t used = encoded.characters;
@@ -151,7 +150,8 @@ bool RecordBuilder::Write(const Assignment& value, unsigned char* record, std::s
     }
     if (value.kind != ValueKind::Number) {
         error = PathOf(value.item, value.element_offset) + ": a text, but " +
-                (picture.empty() ? std::string(item.kind == Kind::Float ? "COMP-1" : "COMP-2") : picture) +
+                (item.picture.empty() ? std::string(item.kind == Kind::Float ? "COMP-1" : "COMP-2")
+                                      : "PIC " + item.picture) +
                 " takes a number";
         return false;
     }
@@ -197,7 +197,6 @@ bool RecordBuilder::BuildRecord(std::vector<unsigned char>& record, std::string&
             return false;
         }
     }
-    std::vector<int> counts(tables_of_.size(), 0);
     for (std::size_t t = 0; t < tables_of_.size(); ++t) {
         const Table& table = tables_of_[t];
         const Item& item = layout_.items[table.item];
@@ -237,14 +236,15 @@ bool RecordBuilder::BuildRecord(std::vector<unsigned char>& record, std::string&
                 return false;
             }
         }
-        counts[t] = static_cast<int>(count);
+        tables_of_[t].count_value = static_cast<int>(count);
     }
     // Without the occurrences past each count, the last table first so
     // that the earlier ones stay where they are.
     for (std::size_t t = tables_of_.size(); t-- > 0;) {
         const Item& item = layout_.items[tables_of_[t].item];
-        const std::size_t start = item.offset + item.size * static_cast<std::size_t>(counts[t]);
-        const std::size_t unused = item.size * static_cast<std::size_t>(item.occurs_max - counts[t]);
+        const int count = tables_of_[t].count_value;
+        const std::size_t start = item.offset + item.size * static_cast<std::size_t>(count);
+        const std::size_t unused = item.size * static_cast<std::size_t>(item.occurs_max - count);
         std::memmove(record.data() + start, record.data() + start + unused, record.size() - start - unused);
         record.resize(record.size() - unused);
     }

@@ -69,6 +69,7 @@ private:
         int length = -1;    // given, or -1
         bool exact = false;
         std::uint32_t column = 0;
+        int count_value = 0;  // the count the record takes
     };
 
     const Layout& layout_;
