@@ -11,12 +11,12 @@ import io
 import json
 import os
 import random
-import subprocess
 import sys
 from decimal import Decimal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ibm_storage as ibm  # noqa: E402
+from tool_files import run_tool  # noqa: E402
 
 CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,-'&\"/éüßÅ"
 
@@ -204,16 +204,7 @@ def main():
     r = random.Random(24)
 
     def run(args, data):
-        """copybook_tool COMMAND BOOK FORMAT IN OUT OPTIONS... on `data`."""
-        source, target = os.path.join(work, "in"), os.path.join(work, "out")
-        with open(source, "wb") as file:
-            file.write(data)
-        command = emulator + [tool] + args[:3] + [source, target] + args[3:]
-        result = subprocess.run(command, capture_output=True)
-        if result.returncode != 0:
-            sys.exit(f"{' '.join(args)}: exit {result.returncode}: {result.stderr.decode(errors='replace')}")
-        with open(target, "rb") as file:
-            return file.read()
+        return run_tool(emulator + [tool] + args, data, work)
 
     cases = [
         ("customer.cpy", [customer(r) for _ in range(200)], [], False),

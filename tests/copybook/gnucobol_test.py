@@ -26,6 +26,9 @@ import subprocess
 import sys
 from decimal import Decimal
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tool_files import run_tool  # noqa: E402
+
 FIXTURES = ("customer.cpy", "orders.cpy", "batch.cpy")
 # The records whose storage is checked, by copybook: their packed and
 # binary items outside tables.
@@ -84,20 +87,14 @@ def build(work, name, source, fixtures):
 
 
 def run(command, work, data=None):
-    """The command's output; copybook_tool's decode and encode take `data`
-    from a file and write theirs to one."""
+    """The command's output, or for copybook_tool's decode and encode what
+    it makes of `data`."""
     if data is not None:
-        source, target = os.path.join(work, "in"), os.path.join(work, "out")
-        with open(source, "wb") as file:
-            file.write(data)
-        command = command[:4] + [source, target] + command[4:]
+        return run_tool(command, data, work)
     result = subprocess.run(command, cwd=work, capture_output=True)
     if result.returncode != 0:
         sys.exit(f"{' '.join(command)}: exit {result.returncode}: {result.stderr.decode(errors='replace')}")
-    if data is None:
-        return result.stdout
-    with open(target, "rb") as file:
-        return file.read()
+    return result.stdout
 
 
 def check_layouts(tool, fixtures, work, failures):

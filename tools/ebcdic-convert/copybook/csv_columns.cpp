@@ -1,4 +1,5 @@
 #include "csv_columns.h"
+#include "names.h"
 
 #include <algorithm>
 #include <map>
@@ -7,13 +8,6 @@
 namespace copybook {
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // The names from the item up to below the record, nearest first.
 std::vector<std::string> NamesUp(const Layout& layout, int index) {
@@ -85,7 +79,7 @@ std::vector<CsvColumn> CsvColumns(const Layout& layout) {
     std::map<std::string, std::vector<int>> by_name;
     for (int i = 0; i < static_cast<int>(layout.items.size()); ++i) {
         const Item& item = layout.items[i];
-        if (item.elementary() && !item.filler) by_name[Upper(item.name)].push_back(i);
+        if (item.elementary() && !item.filler) by_name[UpperCase(item.name)].push_back(i);
     }
     std::vector<CsvColumn> columns;
     ColumnWalk walk(layout, columns);
@@ -97,7 +91,7 @@ std::vector<CsvColumn> CsvColumns(const Layout& layout) {
             for (int other : namesakes) {
                 if (other == index) continue;
                 const std::vector<std::string> theirs = NamesUp(layout, other);
-                while (count < names.size() && Upper(Qualified(names, count)) == Upper(Qualified(theirs, count))) {
+                while (count < names.size() && UpperCase(Qualified(names, count)) == UpperCase(Qualified(theirs, count))) {
                     ++count;
                 }
             }

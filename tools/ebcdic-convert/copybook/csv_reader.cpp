@@ -8,17 +8,11 @@
 #include "csv_columns.h"
 #include "readers.h"
 #include "record_builder.h"
+#include "names.h"
 
 namespace copybook {
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 class CsvReader : public TextToRecords {
 public:
@@ -178,11 +172,11 @@ private:
     bool Header() {
         header_read_ = true;
         std::map<std::string, int> known;
-        for (std::size_t k = 0; k < columns_.size(); ++k) known[Upper(columns_[k].header)] = static_cast<int>(k);
+        for (std::size_t k = 0; k < columns_.size(); ++k) known[UpperCase(columns_[k].header)] = static_cast<int>(k);
         std::vector<bool> taken(columns_.size(), false);
         for (const Cell& cell : cells_) {
             const std::string name(text_, cell.start, cell.length);
-            const auto found = known.find(Upper(name));
+            const auto found = known.find(UpperCase(name));
             if (found == known.end()) {
                 return Fail(Where(cell.line, cell.column) + ": " + layout_.name() + " has no column '" + name + "'");
             }

@@ -6,6 +6,7 @@
 
 #include "picture.h"
 #include "storage.h"
+#include "names.h"
 
 namespace copybook {
 
@@ -325,13 +326,6 @@ private:
     std::size_t at_ = 0;
 };
 
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 
 // Builds one record's items from its entries [first, end).
 class RecordBuilder {
@@ -514,7 +508,7 @@ private:
                 break;
             }
         }
-        if (object < 0 || Upper(items()[object].name) != name.upper) {
+        if (object < 0 || UpperCase(items()[object].name) != name.upper) {
             throw SourceError(name.where, "REDEFINES " + name.text +
                                               ": the item it redefines must come right before it, at its level");
         }
@@ -531,12 +525,12 @@ private:
         const Token& name = entry.depending.front();
         std::vector<int> found;
         for (int i = 0; i < static_cast<int>(items().size()); ++i) {
-            if (items()[i].filler || Upper(items()[i].name) != name.upper) continue;
+            if (items()[i].filler || UpperCase(items()[i].name) != name.upper) continue;
             // Each qualifier names a group above the one before it.
             int at = i;
             for (std::size_t q = 1; q < entry.depending.size() && at >= 0; ++q) {
                 int p = items()[at].parent;
-                while (p >= 0 && Upper(items()[p].name) != entry.depending[q].upper) p = items()[p].parent;
+                while (p >= 0 && UpperCase(items()[p].name) != entry.depending[q].upper) p = items()[p].parent;
                 at = p;
             }
             if (at >= 0) found.push_back(i);
@@ -573,7 +567,7 @@ private:
         }
         for (std::size_t i = index + 1; i < items().size(); ++i) {
             const Item& other = items()[i];
-            if (!other.filler && other.path.size() == item.path.size() && Upper(other.path) == Upper(item.path) &&
+            if (!other.filler && other.path.size() == item.path.size() && UpperCase(other.path) == UpperCase(item.path) &&
                 KeyScope(i) == KeyScope(index)) {
                 throw SourceError({other.file, other.line, other.column},
                                   other.name + " is named twice in " + (item.parent < 0 ? "the copybook" :

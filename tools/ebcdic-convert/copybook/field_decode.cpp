@@ -194,11 +194,12 @@ bool DecodeCount(const NumberFormat& format, const unsigned char* bytes, std::in
 }
 
 std::string HexBytes(const unsigned char* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    char cell[4];
     for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(cell, sizeof cell, "%s%02X", i == 0 ? "" : " ", bytes[i]);
-        text += cell;
+        if (i != 0) text += ' ';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0xF];
     }
     return text;
 }

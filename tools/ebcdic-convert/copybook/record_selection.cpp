@@ -1,22 +1,15 @@
 #include "record_selection.h"
 
 #include "decimal_text.h"
+#include "names.h"
 
 namespace copybook {
 
 namespace {
 
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 int FindLayout(const Book& book, std::string_view name) {
     for (std::size_t i = 0; i < book.layouts.size(); ++i) {
-        if (Upper(book.layouts[i].name()) == Upper(name)) return static_cast<int>(i);
+        if (UpperCase(book.layouts[i].name()) == UpperCase(name)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -33,9 +26,9 @@ int FindField(const Layout& layout, std::string_view name, std::string& error) {
     for (int i = 0; i < static_cast<int>(layout.items.size()); ++i) {
         const Item& item = layout.items[i];
         if (!item.elementary() || item.filler) continue;
-        const std::string path = Upper(item.path);
-        const std::string wanted = Upper(name);
-        const bool match = path == wanted || Upper(item.name) == wanted ||
+        const std::string path = UpperCase(item.path);
+        const std::string wanted = UpperCase(name);
+        const bool match = path == wanted || UpperCase(item.name) == wanted ||
                            (path.size() > wanted.size() && path.ends_with("." + wanted));
         if (!match) continue;
         if (found >= 0) {

@@ -15,7 +15,7 @@ std::size_t BinarySize(int digits);
 std::size_t Alignment(const Item& item);
 
 // The largest record taken.
-inline constexpr std::size_t kMostRecordBytes = 1 << 20;
+inline constexpr std::size_t kMostRecordBytes = 256 << 10;
 
 // Sets offset, size and slack of every item, and the layout's sizes. Throws
 // SourceError for a REDEFINES larger than what it redefines, a DEPENDING ON

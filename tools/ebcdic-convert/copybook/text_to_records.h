@@ -37,7 +37,7 @@ struct EncodeSettings {
 
 // The longest line (JSON Lines) or row (CSV) taken, so that memory stays
 // flat whatever the input.
-inline constexpr std::size_t kMostLineBytes = 8 << 20;
+inline constexpr std::size_t kMostLineBytes = 4 << 20;
 
 class TextToRecords {
 public:

@@ -1,4 +1,5 @@
 #include "tokens.h"
+#include "names.h"
 
 #include <cctype>
 
@@ -13,12 +14,6 @@ bool IsQuote(char c) { return c == '\'' || c == '"'; }
 bool IsSeparatorAt(const std::string& code, std::size_t i) {
     const char c = code[i];
     return (c == '.' || c == ',' || c == ';') && (i + 1 == code.size() || IsSpace(code[i + 1]));
-}
-
-std::string Upper(const std::string& text) {
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
 }
 
 bool IsNumber(const std::string& text) {
@@ -66,7 +61,7 @@ std::vector<Token> Tokenize(const SourceText& source) {
         const std::size_t start = i;
         while (i < code.size() && !IsSpace(code[i]) && !IsQuote(code[i]) && !IsSeparatorAt(code, i)) ++i;
         std::string word = code.substr(start, i - start);
-        if (i < code.size() && IsQuote(code[i]) && (word.empty() || IsLiteralPrefix(Upper(word)))) {
+        if (i < code.size() && IsQuote(code[i]) && (word.empty() || IsLiteralPrefix(UpperCase(word)))) {
             const char quote = code[i++];
             // A doubled quote stands for one inside the literal.
             while (true) {
@@ -87,7 +82,7 @@ std::vector<Token> Tokenize(const SourceText& source) {
             token.kind = IsNumber(word) ? TokenKind::Number : TokenKind::Word;
             token.text = std::move(word);
         }
-        token.upper = Upper(token.text);
+        token.upper = UpperCase(token.text);
         tokens.push_back(std::move(token));
     }
     return tokens;
