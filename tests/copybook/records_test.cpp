@@ -261,6 +261,16 @@ TEST(CopybookRecords, AbsentItems) {
                   "\n");
 }
 
+// JUSTIFIED RIGHT text keeps its leading spaces and is written against
+// the right end; BLANK WHEN ZERO writes zero as spaces.
+TEST(CopybookRecords, JustifiedAndBlankWhenZero) {
+    const char code[] = "01 R.\n    05 J PIC X(5) JUSTIFIED RIGHT.\n    05 Z PIC 9(3) BLANK WHEN ZERO.\n";
+    Decoding decoding(code);
+    EXPECT_EQ(decoding.Run({Ebcdic("   ab   ")}), "{\"J\":\"   ab\",\"Z\":0}\n");
+    EXPECT_EQ(Encode(code, TextFormat::JsonLines, "{\"J\":\"ab\",\"Z\":0}\n{\"J\":\"   ab\",\"Z\":7}\n"),
+              HexOf(Ebcdic("   ab   ")) + "\n" + HexOf(Ebcdic("   ab007")) + "\n");
+}
+
 TEST(CopybookRecords, RoundTripCutAnywhere) {
     Decoding json(kCustomer);
     Decoding csv(kCustomer);
