@@ -218,6 +218,20 @@ TEST(CopybookRecords, DependingOnErrors) {
               "element 3");
 }
 
+// A count in a REDEFINES alternative that does not decode is null, and its
+// table takes its smallest length, record after record.
+TEST(CopybookRecords, CountInAnAlternative) {
+    Decoding decoding(
+        "01 R.\n"
+        "    05 HEAD PIC X(2).\n"
+        "    05 HEAD-N REDEFINES HEAD PIC 99.\n"
+        "    05 T PIC X OCCURS 0 TO 5 DEPENDING ON HEAD-N.\n");
+    EXPECT_EQ(decoding.Run({Ebcdic("ab"), Ebcdic("03xyz"), Ebcdic("ab")}),
+              "{\"HEAD\":\"ab\",\"HEAD-N\":null,\"T\":[]}\n"
+              "{\"HEAD\":\"03\",\"HEAD-N\":3,\"T\":[\"x\",\"y\",\"z\"]}\n"
+              "{\"HEAD\":\"ab\",\"HEAD-N\":null,\"T\":[]}\n");
+}
+
 const char kAlternatives[] =
     "01 PAY-REC.\n"
     "    05 PAY-KIND PIC X.\n"

@@ -113,6 +113,8 @@ struct RecordsToText::State {
     // length.
     bool Count(const DecodePlan& plan, const PlanOp& op, std::int64_t at, int depth, const unsigned char* record,
                std::size_t size, FieldStatus status, bool& null) {
+        // Until it reads as a count, its tables take their smallest length.
+        slots[op.slot] = op.count_min;
         std::int64_t count = 0;
         const bool fits = Fits(at, op.size, size);
         const bool read = fits && status == FieldStatus::Value && DecodeCount(op.number, record + at, count);
