@@ -13,7 +13,6 @@
 // slices of N bytes), --free (free-format copybook).
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 

@@ -1,9 +1,10 @@
 #include "csv_columns.h"
-#include "names.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
+
+#include "names.h"
 
 namespace copybook {
 

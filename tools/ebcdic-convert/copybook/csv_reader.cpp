@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "csv_columns.h"
+#include "names.h"
 #include "readers.h"
 #include "record_builder.h"
-#include "names.h"
 
 namespace copybook {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
+#include "names.h"
 #include "picture.h"
 #include "storage.h"
-#include "names.h"
 
 namespace copybook {
 

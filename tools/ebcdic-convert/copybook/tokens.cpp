@@ -1,7 +1,8 @@
 #include "tokens.h"
-#include "names.h"
 
 #include <cctype>
+
+#include "names.h"
 
 namespace copybook {
 
