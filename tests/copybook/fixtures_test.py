@@ -198,7 +198,8 @@ def compare(expected, got, path, failures):
 
 
 def main():
-    tool, fixtures, work = sys.argv[1:4]
+    # The tool runs in the work folder: paths that hold from there.
+    tool, fixtures, work = (os.path.abspath(argument) for argument in sys.argv[1:4])
     emulator = sys.argv[4:]
     os.makedirs(work, exist_ok=True)
     r = random.Random(24)
