@@ -5,9 +5,10 @@
 # (the code pages are checked against its converters; uconv writes their tables),
 # Python (its codecs check them too, and it builds fixtures), script (to give
 # a program a terminal), dpkg-dev and file (cpack's Debian package finds its
-# dependencies with them), and
-# where the archive has them clang with libFuzzer and the benchmarks'
-# libraries. Does nothing when everything the archive offers is there;
+# dependencies with them) and RapidJSON (JSON Lines for copybook records),
+# and where the archive has them clang with libFuzzer, the benchmarks'
+# libraries and GnuCOBOL (the copybook layouts and storage are checked
+# against it). Does nothing when everything the archive offers is there;
 # updates the package lists and uses sudo (when not root) only when it will
 # install something.
 set -euo pipefail
@@ -16,12 +17,13 @@ required=(
     cmake ninja-build g++ g++-mingw-w64-i686
     wine wine32:i386
     libgtest-dev googletest libcli11-dev time zip unzip attr acl groff-base man-db
-    libicu-dev icu-devtools python3 bsdutils dpkg-dev file
+    libicu-dev icu-devtools python3 bsdutils dpkg-dev file rapidjson-dev
 )
 # Installed when the archive offers them: the fuzz runs need clang and its
 # runtime (libclang-rt-dev, of the same version as the clang package), the
-# benchmarks Google Benchmark and gnuplot.
-optional=(clang libclang-rt-dev libbenchmark-dev gnuplot-nox)
+# benchmarks Google Benchmark and gnuplot, the copybook checks GnuCOBOL's
+# compiler.
+optional=(clang libclang-rt-dev libbenchmark-dev gnuplot-nox gnucobol3)
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "No apt here: install ${required[*]} ${optional[*]} (or your system's equivalents) by hand." >&2
