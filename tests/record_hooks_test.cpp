@@ -30,8 +30,8 @@ std::string Raw(std::string_view bytes, int segment_code = kWhole) {
     return Descriptor(bytes.size() + 4, segment_code) + std::string(bytes);
 }
 
-// Writes each record as "[hex]" and keeps it; refuses the record
-// `refused` (from 1), and takes at most `most` bytes.
+// Writes "<" first, then each record as "[hex]", and keeps it; refuses the
+// record `refused` (from 1), and takes at most `most` bytes.
 class CollectingConsumer final : public RecordConsumer {
 public:
     explicit CollectingConsumer(std::size_t most = kMaxRecordBytes, std::size_t refused = 0)
@@ -39,12 +39,20 @@ public:
 
     std::size_t MostBytes() const override { return most_; }
 
-    bool Take(std::span<const unsigned char> record, OutputCursor& out, std::string& reason) override {
+    void Start(OutputCursor& out) override {
+        ++starts_;
+        out.Copy(reinterpret_cast<const unsigned char*>("<"), 1);
+    }
+
+    bool Take(std::span<const unsigned char> record, std::uint64_t number, std::uint64_t offset, OutputCursor& out,
+              std::string& error) override {
         records_.emplace_back(record.begin(), record.end());
+        if (number != records_.size()) error = "numbered " + std::to_string(number);
         if (records_.size() == refused_ || record.size() > most_) {
-            reason = "refused with " + ByteCount(record.size());
-            return false;
+            error = "record " + std::to_string(number) + " at byte " + std::to_string(offset) + ": refused with " +
+                    ByteCount(record.size());
         }
+        if (!error.empty()) return false;
         std::string text = "[";
         char hex[4];
         for (const unsigned char byte : record) {
@@ -57,8 +65,10 @@ public:
     }
 
     const std::vector<std::string>& records() const { return records_; }
+    int starts() const { return starts_; }
 
 private:
+    int starts_ = 0;
     const std::size_t most_;
     const std::size_t refused_;
     std::vector<std::string> records_;
@@ -68,6 +78,7 @@ struct Read {
     std::vector<std::string> records;
     std::string output;
     std::string error;
+    int starts = 0;
 };
 
 Read ReadRecords(const RecordSettings& settings, const std::string& input, std::size_t slice,
@@ -82,7 +93,7 @@ Read ReadRecords(const RecordSettings& settings, const std::string& input, std::
     }
     const bool finished = framer->Finish();
     EXPECT_EQ(sink.breach(), "");
-    return {consumer.records(), sink.output(), finished ? "" : DescribeError(framer->error())};
+    return {consumer.records(), sink.output(), finished ? "" : DescribeError(framer->error()), consumer.starts()};
 }
 
 std::string Written(const RecordSettings& settings, const std::vector<std::string>& records,
@@ -119,7 +130,7 @@ TEST(RecordReader, HandsOnEachRecordWhole) {
          {"ab" + kLfCrNul + "cd", "e"}},
     };
     for (const ReaderCase& c : cases) {
-        std::string expected_output;
+        std::string expected_output = "<";
         for (const std::string& record : c.records) {
             expected_output += "[";
             char hex[4];
@@ -135,6 +146,7 @@ TEST(RecordReader, HandsOnEachRecordWhole) {
                 EXPECT_EQ(read.error, "") << c.label;
                 EXPECT_EQ(read.records, c.records) << c.label << ", slices of " << slice;
                 EXPECT_EQ(read.output, expected_output) << c.label << ", buffers of " << buffer;
+                EXPECT_EQ(read.starts, 1) << c.label;
             }
         }
     }
@@ -144,7 +156,7 @@ TEST(RecordReader, NamesTheRecordTheConsumerRefuses) {
     const std::string variable = Raw("ab") + Raw("cde") + Raw("f");
     const Read refused = ReadRecords(Format(RecordFormat::Variable), variable, 2, 16, CollectingConsumer(100, 2));
     EXPECT_EQ(refused.error, "record 2 at byte 6: refused with 3 bytes");
-    EXPECT_EQ(refused.output, "[6162]");
+    EXPECT_EQ(refused.output, "<[6162]");
     // A spanned record longer than the consumer takes reaches it one byte
     // longer than that, and no longer, however many segments follow.
     const std::string spanned = Block(Raw("abcd", kFirst)) + Block(Raw("efgh", kMiddle)) + Block(Raw("ij", kLast));
@@ -152,6 +164,10 @@ TEST(RecordReader, NamesTheRecordTheConsumerRefuses) {
     EXPECT_EQ(too_long.error, "record 1 at byte 4: refused with 4 bytes");
     ASSERT_EQ(too_long.records.size(), 1u);
     EXPECT_EQ(too_long.records[0], "abcd");
+    // An input without records has the consumer start all the same.
+    const Read empty = ReadRecords(Format(RecordFormat::Variable), "", 1, 16);
+    EXPECT_EQ(empty.output, "<");
+    EXPECT_EQ(empty.starts, 1);
     // The framing's own faults are named as in the line modes.
     const Read cut = ReadRecords(Format(RecordFormat::Fixed, 4), "abcdef", 4, 16);
     EXPECT_EQ(cut.error, "record 2 at byte 4: the last record has 2 bytes, not 4");

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/quoted.h"
+#include "copybook/book.h"
 
 namespace {
 
@@ -16,11 +18,16 @@ constexpr char kUsage[] =
     "       ebcdic-convert (--to-ebcdic | --to-ascii) [PAGE OPTION]... --records FORMAT\n"
     "                      [OPTION]... [INPUT] [-o OUTPUT]\n"
     "       ebcdic-convert (--to-ebcdic | --to-ascii) [PAGE OPTION]... --table\n"
+    "       ebcdic-convert (--to-ebcdic | --to-ascii) --copybook BOOK --format jsonl|csv\n"
+    "                      [OPTION]... [INPUT] [-o OUTPUT]\n"
+    "       ebcdic-convert --layout --copybook BOOK\n"
     "       ebcdic-convert --list-code-pages\n"
     "\n"
     "Converts any bytes, byte for byte, with the tables of ebcdic.dll; or with\n"
     "--code-page, EBCDIC in that page to UTF-8 or Latin-1 and back. With\n"
-    "--records, EBCDIC records to lines and back.\n";
+    "--records, EBCDIC records to lines and back. With --copybook, the records\n"
+    "of a data file, read through its COBOL copybook, to JSON Lines or CSV and\n"
+    "back.\n";
 
 constexpr char kFormats[] =
     "\n"
@@ -94,6 +101,14 @@ struct Values {
     std::string output;
     std::string code_page;
     std::string encoding;
+    bool layout = false;
+    bool keep_spaces = false;
+    std::string copybook;
+    std::string copybook_format;
+    std::string format;
+    std::string record_type;
+    std::string floats;
+    std::string invalid;
     RecordSettings settings;  // --records, --block-size and --line-end, as their validators read them
     std::string problem;      // the first validator's message, in the program's words
 };
@@ -114,8 +129,17 @@ constexpr ValueOption kLineEnd{"--line-end", "lf|crlf", "a line end, lf or crlf"
 // Read after parsing, into the conversion.
 constexpr ValueOption kCodePage{"--code-page", "P", "a code page P", nullptr};
 constexpr ValueOption kEncoding{"--encoding", "utf-8|latin-1", "an encoding, utf-8 or latin-1", nullptr};
-constexpr const ValueOption* kValueOptions[] = {&kOutput, &kRecords, &kBlockSize, &kLineEnd, &kCodePage,
-                                                &kEncoding};
+// Read after parsing, into the copybook options.
+constexpr ValueOption kCopybook{"--copybook", "BOOK", "a copybook BOOK", nullptr};
+constexpr ValueOption kCopybookFormat{"--copybook-format", "reference|free", "a source format, reference or free",
+                                      nullptr};
+constexpr ValueOption kFormat{"--format", "jsonl|csv", "a text format, jsonl or csv", nullptr};
+constexpr ValueOption kRecordType{"--record-type", "SPEC", "a record type SPEC", nullptr};
+constexpr ValueOption kFloat{"--float", "hex|ieee", "a float format, hex or ieee", nullptr};
+constexpr ValueOption kInvalid{"--invalid", "error|null", "error or null", nullptr};
+constexpr const ValueOption* kValueOptions[] = {&kOutput,   &kRecords,        &kBlockSize, &kLineEnd,
+                                                &kCodePage, &kEncoding,       &kCopybook,  &kCopybookFormat,
+                                                &kFormat,   &kRecordType,     &kFloat,     &kInvalid};
 
 // An option that CLI11 refuses without the options it needs, or beside an
 // option it excludes, and the message that says so in the program's words.
@@ -140,6 +164,10 @@ struct Declared {
     CLI::Option* substitute = nullptr;
     CLI::Option* asa = nullptr;
     CLI::Option* table = nullptr;
+    CLI::Option* copybook = nullptr;
+    CLI::Option* layout = nullptr;
+    CLI::Option* format = nullptr;
+    std::vector<CLI::Option*> layout_options;  // what --layout may go with
     std::vector<Rule> rules;
 };
 
@@ -224,7 +252,8 @@ Declared Declare(CLI::App& app, Values& values) {
     CLI::Option_group* direction = app.add_option_group("direction");
     CLI::Option* to_ebcdic = direction->add_flag("--to-ebcdic", values.to_ebcdic, "ASCII input, EBCDIC output");
     CLI::Option* to_ascii = direction->add_flag("--to-ascii", values.to_ascii, "EBCDIC input, ASCII output");
-    direction->require_option(1);
+    // One at most; a conversion needs one (Check), --layout none.
+    direction->require_option(0, 1);
     // A second INPUT is left over, and named as such (Check).
     d.input = app.add_option("INPUT", values.input, "file to read; standard input when absent or '-'");
     d.output = AddValue(app, values, kOutput, &values.output,
@@ -241,8 +270,9 @@ Declared Declare(CLI::App& app, Values& values) {
     d.keep_padding = app.add_flag("--keep-padding", values.keep_padding,
                                   "--to-ascii --records fixed:N: keep the records'\n"
                                   "trailing EBCDIC spaces");
-    d.line_end =
-        AddValue(app, values, kLineEnd, nullptr, "--to-ascii --records: the line end written (default lf)");
+    d.line_end = AddValue(app, values, kLineEnd, nullptr,
+                          "--to-ascii --records or --copybook: the line end\n"
+                          "written (default lf; crlf for --format csv)");
     d.code_page = AddValue(app, values, kCodePage, &values.code_page,
                            "the EBCDIC code page: dll (default, the tables of\n"
                            "ebcdic.dll), 037, 273, ..., 1047, 1140 to 1149\n"
@@ -250,7 +280,7 @@ Declared Declare(CLI::App& app, Values& values) {
     d.encoding = AddValue(app, values, kEncoding, &values.encoding,
                           "with --code-page: the other side's encoding\n"
                           "(default utf-8); latin-1 for pages without the euro");
-    app.add_flag("--swap-lf-nl", values.swap_lf_nl,
+    CLI::Option* swap_lf_nl = app.add_flag("--swap-lf-nl", values.swap_lf_nl,
                  "EBCDIC 0x15 (NL) is LF and 0x25 is NEL (U+0085), as\n"
                  "in z/OS UNIX files");
     d.substitute = app.add_flag("--substitute", values.substitute,
@@ -263,6 +293,30 @@ Declared Declare(CLI::App& app, Values& values) {
                                          "report the bytes and records so far on standard\n"
                                          "error, twice a second, and the totals at the end");
     d.table = app.add_flag("--table", values.table, "print the direction's table as a 16x16 hex grid");
+    d.copybook = AddValue(app, values, kCopybook, &values.copybook,
+                          "records through the COBOL copybook BOOK: to JSON\n"
+                          "Lines or CSV (--to-ascii), or back (--to-ebcdic);\n"
+                          "without --records, fixed at the copybook's length");
+    CLI::Option* copybook_format = AddValue(app, values, kCopybookFormat, &values.copybook_format,
+                                            "--copybook: the copybook's source format, reference\n"
+                                            "(columns 8 to 72, the default) or free");
+    d.format = AddValue(app, values, kFormat, &values.format,
+                        "--copybook: JSON Lines (jsonl) or CSV with a header\n"
+                        "row (csv), in UTF-8");
+    CLI::Option* record_type = AddValue(app, values, kRecordType, &values.record_type,
+                                        "--copybook with several 01 records: LAYOUT for all\n"
+                                        "records, or FIELD=VALUE:LAYOUT[,VALUE:LAYOUT]...");
+    CLI::Option* floats = AddValue(app, values, kFloat, &values.floats,
+                                   "--copybook: COMP-1 and COMP-2 as IBM hexadecimal\n"
+                                   "(hex, the default) or big-endian IEEE 754 (ieee)");
+    CLI::Option* keep_spaces = app.add_flag("--keep-spaces", values.keep_spaces,
+                                            "--to-ascii --copybook: keep the text items'\n"
+                                            "trailing spaces");
+    CLI::Option* invalid = AddValue(app, values, kInvalid, &values.invalid,
+                                    "--to-ascii --copybook: what invalid data becomes:\n"
+                                    "an error (the default) or null, counted");
+    d.layout = app.add_flag("--layout", values.layout, "--copybook: print each item's place and usage");
+    d.layout_options = {d.layout, d.copybook, copybook_format};
     app.add_flag_callback("--list-code-pages", [] { throw CodePagesRequested{}; },
                           "list the code pages and whom they serve")
         ->trigger_on_parse();
@@ -274,10 +328,23 @@ Declared Declare(CLI::App& app, Values& values) {
     // elsewhere rather than ignored, so that no one believes them in effect.
     Needs(d, d.block_size, {to_ebcdic, d.records}, "--block-size needs --to-ebcdic --records blocked or spanned");
     Needs(d, d.keep_padding, {to_ascii, d.records}, "--keep-padding needs --to-ascii --records fixed:N");
-    Needs(d, d.line_end, {to_ascii, d.records}, "--line-end needs --to-ascii --records FORMAT");
+    Needs(d, d.line_end, {to_ascii}, "--line-end needs --to-ascii --records FORMAT or --copybook BOOK");
     Needs(d, d.asa, {d.records}, "--asa needs --records FORMAT");
     Needs(d, d.encoding, {d.code_page}, "--encoding needs --code-page: the tables of ebcdic.dll convert bytes");
     Needs(d, d.substitute, {to_ebcdic}, "--substitute needs --to-ebcdic from UTF-8 (--code-page P)");
+    Needs(d, copybook_format, {d.copybook}, "--copybook-format needs --copybook BOOK");
+    Needs(d, d.format, {d.copybook}, "--format needs --copybook BOOK");
+    Needs(d, record_type, {d.copybook}, "--record-type needs --copybook BOOK");
+    Needs(d, floats, {d.copybook}, "--float needs --copybook BOOK");
+    Needs(d, keep_spaces, {to_ascii, d.copybook}, "--keep-spaces needs --to-ascii --copybook BOOK");
+    Needs(d, invalid, {to_ascii, d.copybook}, "--invalid needs --to-ascii --copybook BOOK");
+    Needs(d, d.layout, {d.copybook}, "--layout needs --copybook BOOK");
+    // The copybook's records have binary fields and text in the page's
+    // characters: none of these has a meaning for them.
+    for (CLI::Option* other : {d.encoding, swap_lf_nl, d.substitute, d.asa, d.keep_padding, d.table}) {
+        Excludes(d, d.copybook, other, "--copybook reads its records through the copybook and takes no " +
+                                           other->get_name());
+    }
     Excludes(d, d.table, d.input, "--table reads no INPUT: ");
     Excludes(d, d.table, d.records, "--table prints the byte table and takes no --records");
     Excludes(d, d.table, progress, "--table prints the byte table and takes no --progress");
@@ -298,6 +365,9 @@ std::string CheckRecordOptions(const Declared& d, const Values& values) {
                std::to_string(kMinSpannedBlockBytes) + " bytes at least";
     }
     if (values.keep_padding && format != RecordFormat::Fixed) return RuleMessage(d, d.keep_padding, nullptr);
+    if (d.line_end->count() > 0 && d.records->count() == 0 && d.copybook->count() == 0) {
+        return RuleMessage(d, d.line_end, nullptr);
+    }
     return {};
 }
 
@@ -311,8 +381,13 @@ std::string Lower(std::string_view text) {
 std::string ParseConversion(const Declared& d, const Values& values, Conversion& conversion) {
     conversion.swap_lf_nl = values.swap_lf_nl;
     conversion.substitute = values.substitute;
-    if (d.code_page->count() > 0 && Lower(values.code_page) != "dll") {
-        conversion.page = FindCodePage(values.code_page);
+    const bool copybook = d.copybook->count() > 0;
+    if (copybook && d.code_page->count() > 0 && Lower(values.code_page) == "dll") {
+        return "--copybook needs a code page for its text items: the tables of ebcdic.dll have no characters "
+               "behind their bytes";
+    }
+    if (copybook || (d.code_page->count() > 0 && Lower(values.code_page) != "dll")) {
+        conversion.page = FindCodePage(d.code_page->count() > 0 ? values.code_page : "037");
         if (conversion.page == nullptr) {
             return "--code-page " + Quoted(values.code_page) +
                    " is no code page known here (--list-code-pages lists them)";
@@ -351,9 +426,54 @@ std::string LeftOver(const CLI::App& app) {
     return {};
 }
 
+// --layout goes with nothing but the copybook it lists.
+std::string CheckLayout(const CLI::App& app, const Declared& d) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() == 0 || option->get_name() == "INPUT") continue;
+        if (std::find(d.layout_options.begin(), d.layout_options.end(), option) != d.layout_options.end()) continue;
+        return "--layout takes only --copybook and --copybook-format, not " + option->get_name();
+    }
+    for (const CLI::App* group : app.get_subcommands([](const CLI::App*) { return true; })) {
+        for (const CLI::Option* option : group->get_options()) {
+            if (option->count() > 0) return "--layout takes only --copybook and --copybook-format, not " + option->get_name();
+        }
+    }
+    if (d.input->count() > 0) return "--layout reads no INPUT: " + Quoted(d.input->results()[0]);
+    return {};
+}
+
+// Reads the copybook options; returns what is wrong, or "".
+std::string ParseCopybook(const Values& values, CopybookOptions& options) {
+    options.path = values.copybook;
+    if (!values.copybook_format.empty() && !copybook::ParseSourceFormat(values.copybook_format, options.source)) {
+        return "--copybook-format " + Quoted(values.copybook_format) + " is neither reference nor free";
+    }
+    if (values.format == "csv") {
+        options.format = copybook::TextFormat::Csv;
+    } else if (!values.format.empty() && values.format != "jsonl") {
+        return "--format " + Quoted(values.format) + " is neither jsonl nor csv";
+    }
+    options.record_type = values.record_type;
+    if (values.floats == "ieee") {
+        options.floats = copybook::FloatFormat::Ieee;
+    } else if (!values.floats.empty() && values.floats != "hex") {
+        return "--float " + Quoted(values.floats) + " is neither hex nor ieee";
+    }
+    options.keep_spaces = values.keep_spaces;
+    if (values.invalid == "null") {
+        options.null_on_invalid = true;
+    } else if (!values.invalid.empty() && values.invalid != "error") {
+        return "--invalid " + Quoted(values.invalid) + " is neither error nor null";
+    }
+    return {};
+}
+
 // The checks CLI11 does not make, in the program's words.
 std::string Check(const CLI::App& app, const Declared& d, const Values& values) {
     if (std::string left_over = LeftOver(app); !left_over.empty()) return left_over;
+    if (values.layout) return CheckLayout(app, d);
+    if (!values.to_ebcdic && !values.to_ascii) return "choose a direction: --to-ebcdic or --to-ascii";
+    if (d.copybook->count() > 0 && d.format->count() == 0) return "--copybook needs --format jsonl or csv";
     if (values.table && d.output->count() > 0 && values.output != "-") {
         return "--table writes only to standard output, not to -o";
     }
@@ -468,8 +588,19 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         return result;
     }
     result.error = Check(app, declared, values);
-    if (result.error.empty()) result.error = ParseConversion(declared, values, options.conversion);
+    if (result.error.empty() && !values.layout) result.error = ParseConversion(declared, values, options.conversion);
+    if (result.error.empty() && declared.copybook->count() > 0) {
+        CopybookOptions& copybook = options.copybook.emplace();
+        result.error = ParseCopybook(values, copybook);
+        // RFC 4180 ends CSV rows with CR LF.
+        copybook.crlf = declared.line_end->count() > 0 ? values.settings.line_end == LineEnd::CrLf
+                                                       : copybook.format == copybook::TextFormat::Csv;
+    }
     if (!result.error.empty()) return result;
+    if (values.layout) {
+        options.action = Action::PrintLayout;
+        return result;
+    }
     options.direction = values.to_ebcdic ? Direction::ToEbcdic : Direction::ToAscii;
     if (declared.records->count() > 0) {
         options.records = values.settings;

@@ -1,8 +1,10 @@
 #include "cli/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "cli/copybook_setup.h"
 #include "code_pages/byte_tables.h"
 #include "code_pages/code_pages.h"
 #include "files/console.h"
@@ -13,6 +15,8 @@
 #include "files/output_file.h"
 #include "streaming/progress.h"
 #include "common/quoted.h"
+#include "copybook/layout_listing.h"
+#include "streaming/copybook_stream.h"
 #include "streaming/record_stream.h"
 #include "translate.h"
 #include "streaming/translate_stream.h"
@@ -78,9 +82,12 @@ int Print(const std::string& text) {
     return kExitFailure;
 }
 
-// Bytes for bytes or UTF-8, or records to lines and back.
-StreamOutcome Stream(const Options& options, const TextEdge& edge, const Endpoints& ends) {
+// Bytes for bytes or UTF-8, records to lines and back, or records through
+// their copybook to JSON Lines or CSV and back.
+StreamOutcome Stream(const Options& options, const TextEdge& edge, const CopybookSetUp* copybook,
+                     const Endpoints& ends, CopybookCounts& counts) {
     const bool to_ebcdic = options.direction == Direction::ToEbcdic;
+    if (copybook != nullptr) return CopybookStream(options.direction, copybook->conversion, ends, counts);
     if (options.records) return RecordStream(options.direction, *options.records, edge, ends);
     if (edge.utf8_page != nullptr) return Utf8Stream(edge, to_ebcdic, ends);
     return TranslateStream(to_ebcdic ? edge.tables.to_ebcdic : edge.tables.from_ebcdic, ends);
@@ -101,11 +108,22 @@ std::string StreamFailure(const Options& options, const StreamOutcome& outcome, 
 }
 
 ProgressUnits ProgressUnitsOf(const Options& options) {
-    if (!options.records) return ProgressUnits::Bytes;
+    if (!options.records && !options.copybook) return ProgressUnits::Bytes;
     return options.direction == Direction::ToAscii ? ProgressUnits::RecordsIn : ProgressUnits::LinesIn;
 }
 
-int Convert(const Options& options) {
+// Prints the copybook's layouts.
+int PrintLayout(const Options& options) {
+    const copybook::ParsedBook parsed = copybook::ParseCopybookFile(options.copybook->path, options.copybook->source);
+    if (!parsed.ok()) {
+        Fail(parsed.error);
+        return kExitFailure;
+    }
+    return Print(copybook::ListLayouts(parsed.book));
+}
+
+// `copybook`: the set-up of a run with --copybook, else null.
+int Convert(const Options& options, const CopybookSetUp* copybook) {
     std::string error;
     int input = -1;
     if (!OpenInput(options.input, input, error)) {
@@ -129,7 +147,8 @@ int Convert(const Options& options) {
     const Endpoints ends{input, output.fd()};
     std::optional<ProgressReport> progress;
     if (options.progress) progress.emplace(input, ProgressUnitsOf(options), ends.counters);
-    const StreamOutcome outcome = Stream(options, edge, ends);
+    CopybookCounts counts;
+    const StreamOutcome outcome = Stream(options, edge, copybook, ends, counts);
     error = StreamFailure(options, outcome, output);
     const bool streamed = outcome.failure == Failure::None;
     if (streamed) {
@@ -147,7 +166,27 @@ int Convert(const Options& options) {
              " EBCDIC SUB (0x3F) written: one for each character the page lacks and each ill-formed UTF-8 "
              "sequence");
     }
+    if (copybook != nullptr) {
+        const std::string text = CountsText(copybook->conversion, counts);
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            Fail(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     return 0;
+}
+
+// A run with --copybook reads the copybook first, so that a fault in it or
+// in the options it goes with leaves OUTPUT alone.
+int ConvertWithCopybook(const Options& options) {
+    const CopybookSetUp set_up = SetUpCopybook(options);
+    if (!set_up.error.empty()) {
+        if (set_up.usage) return UsageError(set_up.error);
+        Fail(set_up.error);
+        return kExitFailure;
+    }
+    return Convert(options, &set_up);
 }
 
 }  // namespace
@@ -168,7 +207,9 @@ int RunProgram(int argc, const char* const* argv) {
         case Action::Version: return Print(parsed.text);
         case Action::PrintTable: return Print(PageTableText(parsed.options));
         case Action::ListCodePages: return Print(CodePageList());
+        case Action::PrintLayout: return PrintLayout(parsed.options);
         case Action::Convert: break;
     }
-    return Convert(parsed.options);
+    if (parsed.options.copybook) return ConvertWithCopybook(parsed.options);
+    return Convert(parsed.options, nullptr);
 }

@@ -1,4 +1,4 @@
-#include "big_number.h"
+#include "copybook/big_number.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
-#include "book.h"
+#include "copybook/book.h"
 
-#include "copy_members.h"
-#include "entries.h"
-#include "storage.h"
+#include "common/quoted.h"
+#include "copybook/copy_members.h"
+#include "copybook/entries.h"
+#include "copybook/storage.h"
 
 namespace copybook {
 
@@ -29,9 +30,9 @@ ParsedBook ParseCopybookText(std::string_view text, const std::string& name, Sou
 ParsedBook ParseCopybookFile(const std::string& path, SourceFormat format) {
     std::string text;
     const std::filesystem::path file = PathFromUtf8(path);
-    if (!ReadWholeFile(file, text)) {
+    if (std::string reason; !ReadWholeFile(file, text, reason)) {
         ParsedBook parsed;
-        parsed.error = path + ": cannot be read";
+        parsed.error = "cannot read the copybook " + Quoted(path) + ": " + reason;
         return parsed;
     }
     return ParseCopybookText(text, path, format, Utf8FromPath(file.parent_path()));

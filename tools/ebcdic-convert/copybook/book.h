@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "layout.h"
-#include "source_text.h"
+#include "copybook/layout.h"
+#include "copybook/source_text.h"
 
 namespace copybook {
 

@@ -1,7 +1,9 @@
-#include "copy_members.h"
+#include "copybook/copy_members.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -63,12 +65,20 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
     return std::string(name.begin(), name.end());
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& reason) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
+    if (std::filesystem::is_directory(path, error)) {
+        reason = "it is a folder";
+        return false;
+    }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file) {
+        reason = errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        return false;
+    }
     text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) reason = "a read failed";
     return !file.bad();
 }
 
@@ -105,7 +115,8 @@ std::vector<Token> ExpandCopies(std::vector<Token> tokens, const std::filesystem
         std::string text;
         for (const std::string& candidate : Candidates(name)) {
             const std::filesystem::path path = folder / PathFromUtf8(candidate);
-            if (ReadWholeFile(path, text)) {
+            std::string reason;
+            if (ReadWholeFile(path, text, reason)) {
                 found = path;
                 break;
             }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "source_text.h"
-#include "tokens.h"
+#include "copybook/source_text.h"
+#include "copybook/tokens.h"
 
 namespace copybook {
 
@@ -17,8 +17,9 @@ namespace copybook {
 std::filesystem::path PathFromUtf8(const std::string& name);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-// Reads the file whole into `text`; false when it cannot be read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text);
+// Reads the file whole into `text`; false, with the system's reason, when
+// it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& reason);
 
 // `tokens` with every COPY statement replaced by its member's tokens, and
 // those members' COPY statements in turn. Members are looked up in

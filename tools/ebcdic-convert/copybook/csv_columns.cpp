@@ -1,10 +1,10 @@
-#include "csv_columns.h"
+#include "copybook/csv_columns.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
-#include "names.h"
+#include "copybook/names.h"
 
 namespace copybook {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
+#include "copybook/layout.h"
 
 namespace copybook {
 

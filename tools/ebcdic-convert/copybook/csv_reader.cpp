@@ -5,10 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "csv_columns.h"
-#include "names.h"
-#include "readers.h"
-#include "record_builder.h"
+#include "copybook/csv_columns.h"
+#include "copybook/names.h"
+#include "copybook/readers.h"
+#include "copybook/record_builder.h"
 
 namespace copybook {
 

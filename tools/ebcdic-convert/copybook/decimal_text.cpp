@@ -1,4 +1,4 @@
-#include "decimal_text.h"
+#include "copybook/decimal_text.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "decode_plan.h"
+#include "copybook/decode_plan.h"
 
 #include <algorithm>
 
-#include "text_tables.h"
+#include "copybook/text_tables.h"
 
 namespace copybook {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "field_decode.h"
-#include "layout.h"
+#include "copybook/field_decode.h"
+#include "copybook/layout.h"
 
 namespace copybook {
 

@@ -1,12 +1,12 @@
-#include "entries.h"
+#include "copybook/entries.h"
 
 #include <algorithm>
 #include <optional>
 #include <set>
 
-#include "names.h"
-#include "picture.h"
-#include "storage.h"
+#include "copybook/names.h"
+#include "copybook/picture.h"
+#include "copybook/storage.h"
 
 namespace copybook {
 

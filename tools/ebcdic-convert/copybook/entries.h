@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "layout.h"
-#include "tokens.h"
+#include "copybook/layout.h"
+#include "copybook/tokens.h"
 
 namespace copybook {
 

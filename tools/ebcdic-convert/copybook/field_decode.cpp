@@ -1,10 +1,10 @@
-#include "field_decode.h"
+#include "copybook/field_decode.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 
-#include "floats.h"
+#include "copybook/floats.h"
 
 namespace copybook {
 

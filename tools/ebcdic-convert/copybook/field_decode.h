@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "layout.h"
+#include "copybook/layout.h"
 
 namespace copybook {
 

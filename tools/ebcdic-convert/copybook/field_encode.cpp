@@ -1,9 +1,9 @@
-#include "field_encode.h"
+#include "copybook/field_encode.h"
 
 #include <cstring>
 
-#include "decimal_text.h"
-#include "floats.h"
+#include "copybook/decimal_text.h"
+#include "copybook/floats.h"
 
 namespace copybook {
 

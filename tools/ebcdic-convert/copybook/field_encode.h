@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "field_decode.h"
+#include "copybook/field_decode.h"
 
 namespace copybook {
 

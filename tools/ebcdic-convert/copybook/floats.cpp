@@ -1,4 +1,4 @@
-#include "floats.h"
+#include "copybook/floats.h"
 
 #include <bit>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "big_number.h"
+#include "copybook/big_number.h"
 
 namespace copybook {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decimal_text.h"
+#include "copybook/decimal_text.h"
 
 namespace copybook {
 

@@ -7,8 +7,8 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include "readers.h"
-#include "record_builder.h"
+#include "copybook/readers.h"
+#include "copybook/record_builder.h"
 
 namespace copybook {
 

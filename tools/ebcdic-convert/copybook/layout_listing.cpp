@@ -1,9 +1,9 @@
-#include "layout_listing.h"
+#include "copybook/layout_listing.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "storage.h"
+#include "copybook/storage.h"
 
 namespace copybook {
 

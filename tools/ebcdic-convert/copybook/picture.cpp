@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "copybook/picture.h"
 
 #include <cctype>
 #include <vector>

@@ -2,7 +2,7 @@
 // positions it has, and for a numeric picture its digits, scale and sign.
 #pragma once
 
-#include "tokens.h"
+#include "copybook/tokens.h"
 
 namespace copybook {
 

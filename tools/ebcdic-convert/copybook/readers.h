@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "text_to_records.h"
+#include "copybook/text_to_records.h"
 
 namespace copybook {
 

@@ -1,9 +1,9 @@
-#include "record_builder.h"
+#include "copybook/record_builder.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "field_encode.h"
+#include "copybook/field_encode.h"
 
 namespace copybook {
 

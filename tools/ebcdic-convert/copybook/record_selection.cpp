@@ -1,7 +1,7 @@
-#include "record_selection.h"
+#include "copybook/record_selection.h"
 
-#include "decimal_text.h"
-#include "names.h"
+#include "copybook/decimal_text.h"
+#include "copybook/names.h"
 
 namespace copybook {
 

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "field_decode.h"
-#include "layout.h"
-#include "text_tables.h"
+#include "copybook/field_decode.h"
+#include "copybook/layout.h"
+#include "copybook/text_tables.h"
 
 namespace copybook {
 

@@ -1,9 +1,9 @@
-#include "records_to_text.h"
+#include "copybook/records_to_text.h"
 
 #include <cstring>
 
-#include "csv_columns.h"
-#include "decode_plan.h"
+#include "copybook/csv_columns.h"
+#include "copybook/decode_plan.h"
 
 namespace copybook {
 

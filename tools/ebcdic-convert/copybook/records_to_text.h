@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "byte_buffer.h"
-#include "field_decode.h"
-#include "layout.h"
-#include "record_selection.h"
-#include "text_tables.h"
+#include "copybook/byte_buffer.h"
+#include "copybook/field_decode.h"
+#include "copybook/layout.h"
+#include "copybook/record_selection.h"
+#include "copybook/text_tables.h"
 
 namespace copybook {
 

@@ -1,4 +1,4 @@
-#include "source_error.h"
+#include "copybook/source_error.h"
 
 namespace copybook {
 

@@ -1,4 +1,4 @@
-#include "source_text.h"
+#include "copybook/source_text.h"
 
 namespace copybook {
 

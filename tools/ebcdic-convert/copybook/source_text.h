@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "source_error.h"
+#include "copybook/source_error.h"
 
 namespace copybook {
 

@@ -1,8 +1,8 @@
-#include "storage.h"
+#include "copybook/storage.h"
 
 #include <algorithm>
 
-#include "source_error.h"
+#include "copybook/source_error.h"
 
 namespace copybook {
 

@@ -3,7 +3,7 @@
 // at the end of each occurrence of a table that holds them.
 #pragma once
 
-#include "layout.h"
+#include "copybook/layout.h"
 
 namespace copybook {
 

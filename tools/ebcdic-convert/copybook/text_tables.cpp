@@ -1,4 +1,4 @@
-#include "text_tables.h"
+#include "copybook/text_tables.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "text_to_records.h"
+#include "copybook/text_to_records.h"
 
-#include "readers.h"
+#include "copybook/readers.h"
 
 namespace copybook {
 

@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "field_decode.h"
-#include "layout.h"
-#include "record_selection.h"
-#include "records_to_text.h"
-#include "text_tables.h"
+#include "copybook/field_decode.h"
+#include "copybook/layout.h"
+#include "copybook/record_selection.h"
+#include "copybook/records_to_text.h"
+#include "copybook/text_tables.h"
 
 namespace copybook {
 

@@ -1,8 +1,8 @@
-#include "tokens.h"
+#include "copybook/tokens.h"
 
 #include <cctype>
 
-#include "names.h"
+#include "copybook/names.h"
 
 namespace copybook {
 

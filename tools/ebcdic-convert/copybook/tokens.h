@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "source_text.h"
+#include "copybook/source_text.h"
 
 namespace copybook {
 

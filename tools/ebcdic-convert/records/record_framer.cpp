@@ -1,6 +1,7 @@
 #include "records/record_framer.h"
 
 std::string DescribeError(const FramingError& error) {
+    if (*error.unit == '\0') return error.reason;
     const std::string block = error.block != 0 ? " of block " + std::to_string(error.block) : "";
     return std::string(error.unit) + " " + std::to_string(error.number) + block +
            (error.offset_in_characters ? " at character " : " at byte ") + std::to_string(error.offset) +

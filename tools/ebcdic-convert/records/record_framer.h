@@ -33,7 +33,7 @@ public:
 // What makes the input malformed, for a message such as
 // "record 3 at byte 8196: the RDW gives length 2, outside 4 to 32760".
 struct FramingError {
-    const char* unit = "";     // "record", "line" or "block"
+    const char* unit = "";     // "record", "line", "block" or "segment"; "" when the reason names the place
     std::uint64_t number = 0;  // which one, counted from 1 over the whole input, or within `block`
     std::uint64_t offset = 0;  // the input byte it starts at, counted from 0
     std::uint64_t block = 0;   // the block that holds it, when it is counted within its block
@@ -43,7 +43,8 @@ struct FramingError {
 
 // "<unit> <number> at byte <offset>: <reason>", or "<unit> <number> of
 // block <block> at byte ..." when it is counted within its block (the
-// segments of spanned records, 1 for a block's first); the caller adds the
+// segments of spanned records, 1 for a block's first); the reason alone
+// where it names the place itself (an empty unit); the caller adds the
 // file. UTF-8 lines reach the framer decoded, one byte per character, so
 // their offset is "at character <offset> of the input".
 std::string DescribeError(const FramingError& error);
@@ -113,9 +114,15 @@ public:
     // The most data bytes a record may hold; a spanned record is joined up
     // to one byte more, so that Take sees it is too long.
     virtual std::size_t MostBytes() const = 0;
-    // Writes what the record becomes to `out`; false, with what is wrong
-    // in `reason`, fails the record, which the framer then names.
-    virtual bool Take(std::span<const unsigned char> record, OutputCursor& out, std::string& reason) = 0;
+    // Writes what comes before the first record, if anything: called once,
+    // before the first Take or at the end of an input without records.
+    virtual void Start(OutputCursor& out) = 0;
+    // Writes what record `number` (from 1), which starts at input byte
+    // `offset` (its descriptor word, if it has one), becomes to `out`;
+    // false fails the input, with `error` the whole message, which names
+    // the record.
+    virtual bool Take(std::span<const unsigned char> record, std::uint64_t number, std::uint64_t offset,
+                      OutputCursor& out, std::string& error) = 0;
 };
 
 // --to-ascii: each record's data, in any of the formats, goes to `consumer`

@@ -104,6 +104,7 @@ public:
     // straight from the slice when the slice holds all of it, and gathers
     // it in carry_ when the slice ends inside it.
     bool Feed(std::span<unsigned char> slice, bool) override {
+        if constexpr (kRecords) Start();
         if (slice.empty()) return !failed();
         const unsigned char* at = slice.data();
         const unsigned char* const end = at + slice.size();
@@ -134,6 +135,7 @@ public:
     }
 
     bool Finish() override {
+        if constexpr (kRecords) Start();
         // The last line's end, which no next record brings.
         if (!failed() && kAsa && record_ > 1) {
             out_.Copy(line_end_, line_end_size_);
@@ -461,13 +463,20 @@ private:
     // Hands the whole record at record_offset_ to the consumer, then
     // expects the next record.
     void HandOn(const unsigned char* data, std::size_t size) {
-        std::string reason;
-        if (!consumer_->Take({data, size}, out_, reason)) {
-            FailRecord(record_offset_, std::move(reason));
+        std::string error;
+        if (!consumer_->Take({data, size}, record_, record_offset_, out_, error)) {
+            Fail("", record_, record_offset_, std::move(error));
             return;
         }
         ++record_;
         ExpectNext();
+    }
+
+    // Has the consumer write what comes before the records, once.
+    void Start() {
+        if (started_) return;
+        started_ = true;
+        consumer_->Start(out_);
     }
 
     // Gathers a spanned record's segments, up to one byte past the most the
@@ -670,6 +679,7 @@ private:
     OutputCursor out_;
     RecordConsumer* const consumer_;    // Taken::Records: takes each record
     std::vector<unsigned char> joined_;  // Taken::Records, spanned: the segments of the record so far
+    bool started_ = false;               // Taken::Records: the consumer has started
     unsigned char line_end_[2] = {};  // in EBCDIC, as the output is built
     std::size_t line_end_size_ = 1;
     // --asa: for each byte, its prefix before the first line, and before
