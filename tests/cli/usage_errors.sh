@@ -41,8 +41,8 @@ block size past 32760|--to-ebcdic --records blocked --block-size 32761 in.bin|--
 --keep-padding for variable records|--to-ascii --records variable --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N
 --keep-padding without --records|--to-ascii --keep-padding in.bin|--keep-padding needs --to-ascii --records fixed:N
 unknown line end|--to-ascii --records variable --line-end cr in.bin|--line-end 'cr': the line end must be lf or crlf
---line-end with --to-ebcdic|--to-ebcdic --records variable --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT
---line-end without --records|--to-ascii --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT
+--line-end with --to-ebcdic|--to-ebcdic --records variable --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT or --copybook BOOK
+--line-end without --records|--to-ascii --line-end crlf in.bin|--line-end needs --to-ascii --records FORMAT or --copybook BOOK
 --records with --table|--to-ascii --table --records variable|--table prints the byte table and takes no --records
 a flag given a value|--to-ascii=yes in.bin|--to-ascii takes no value
 a direction given false|--to-ebcdic --to-ascii=false in.bin|--to-ascii takes no value

@@ -284,7 +284,7 @@ TEST_F(CopybookMembers, ErrorsNameTheMemberAndLoops) {
     EXPECT_EQ(parsed.error, (folder_ / "main.cpy").string() + ":2:17: COPY GONE: no GONE.cpy, GONE.cbl, GONE.cob or GONE in " +
                                 folder_.string());
     parsed = ParseCopybookFile((folder_ / "none.cpy").string(), SourceFormat::Reference);
-    EXPECT_EQ(parsed.error, (folder_ / "none.cpy").string() + ": cannot be read");
+    EXPECT_EQ(parsed.error, "cannot read the copybook '" + (folder_ / "none.cpy").string() + "': No such file or directory");
 }
 
 TEST(CopybookParse, Errors) {
