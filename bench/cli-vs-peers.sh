@@ -11,10 +11,13 @@
 # (VBS), and lines of 100 000 bytes, against blocked records and the byte
 # mode, and 133-byte print records (FBA) and variable ones (VBA) with and
 # without --asa; --baseline runs the blocked rows with an earlier build too.
+# A fifth, copybook, takes 170-byte records through their COBOL copybook
+# to CSV and JSON Lines and back, against the byte mode on the same records.
 # The cost of --asa is also given as the median of each round's ratio,
 # which a noisy machine sways less than the best or the median time.
 # usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N]
-#                              [--only bytes|records|code-pages|print] [--baseline PROGRAM] [PROGRAM]
+#                              [--only bytes|records|code-pages|print|copybook] [--baseline PROGRAM]
+#                              [PROGRAM]
 # PROGRAM defaults to build/native/ebcdic-convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -107,7 +110,7 @@ json_entries() {
     echo
 }
 
-bytes_json="" records_json="" code_pages_json="" print_json=""
+bytes_json="" records_json="" code_pages_json="" print_json="" copybook_json=""
 if [ -z "$only" ] || [ "$only" = bytes ]; then
     input="$work/input.bin"
     head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$input"
@@ -308,6 +311,37 @@ if [ -z "$only" ] || [ "$only" = print ]; then
     print_json=$(json_entries)
 fi
 
+if [ -z "$only" ] || [ "$only" = copybook ]; then
+    # Records of 170 bytes through their copybook (text, zoned, packed and
+    # binary items), one million for 256 MiB and as many in proportion,
+    # to CSV and JSON Lines and back, against the byte mode on the same
+    # records.
+    book="$work/sales.cpy" sales="$work/sales.bin"
+    python3 bench/copybook_sales.py "$book" "$sales" "$((size_mib * 1000000 / 256))"
+    "$program" --to-ascii --copybook "$book" --format csv "$sales" -o "$work/sales.csv"
+    "$program" --to-ascii --copybook "$book" --format jsonl "$sales" -o "$work/sales.jsonl"
+    sync "$sales" "$work/sales.csv" "$work/sales.jsonl"
+    echo
+    echo "copybook: $(($(stat -c %s "$sales") / 170)) records of 170 bytes"
+    run_table "bytes to ASCII, records|$sales|$program --to-ascii" \
+              "records to CSV|$sales|$program --to-ascii --copybook $book --format csv" \
+              "records to JSON Lines|$sales|$program --to-ascii --copybook $book --format jsonl" \
+              "CSV to records|$work/sales.csv|$program --to-ebcdic --copybook $book --format csv" \
+              "JSON Lines to records|$work/sales.jsonl|$program --to-ebcdic --copybook $book --format jsonl"
+    echo
+    for statistic in best median; do
+        declare -n of=$statistic
+        echo "by $statistic time: throughput against the byte mode on the same records:" \
+             "records to CSV $(ratio "${of[bytes to ASCII, records]}" "${of[records to CSV]}")," \
+             "to JSON Lines $(ratio "${of[bytes to ASCII, records]}" "${of[records to JSON Lines]}")," \
+             "CSV to records $(ratio "${of[bytes to ASCII, records]}" "${of[CSV to records]}")," \
+             "JSON Lines to records $(ratio "${of[bytes to ASCII, records]}" "${of[JSON Lines to records]}")"
+        unset -n of
+    done
+    copybook_json=$(json_entries)
+    ran=()
+fi
+
 if [ -n "$json" ]; then
     {
         echo "{\"size_mib\": $size_mib, \"runs\": $runs, \"contenders\": ["
@@ -318,6 +352,8 @@ if [ -n "$json" ]; then
         [ -n "$code_pages_json" ] && echo "$code_pages_json"
         echo "], \"print\": ["
         [ -n "$print_json" ] && echo "$print_json"
+        echo "], \"copybook\": ["
+        [ -n "$copybook_json" ] && echo "$copybook_json"
         echo "]}"
     } >"$json"
 fi

@@ -64,6 +64,8 @@ public:
         return true;
     }
 
+    bool Drain(OutputCursor&, std::string&) override { return true; }
+
     const std::vector<std::string>& records() const { return records_; }
     int starts() const { return starts_; }
 

@@ -31,6 +31,11 @@ public:
         return true;
     }
 
+    void NumberNextLine(std::uint64_t line) override {
+        line_ = row_line_ = cell_line_ = line;
+        column_ = cell_column_ = 1;
+    }
+
     bool Finish() override {
         if (!error_.empty()) return false;
         if (state_ == State::Quoted) return Fail(Where(cell_line_, cell_column_) + ": the quoted field is not closed");

@@ -85,6 +85,8 @@ public:
         return true;
     }
 
+    void NumberNextLine(std::uint64_t line) override { line_ = line - 1; }
+
     bool Finish() override {
         if (!error_.empty()) return false;
         if (carry_.empty()) return true;

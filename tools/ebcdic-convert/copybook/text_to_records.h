@@ -45,6 +45,10 @@ public:
     virtual bool Feed(const unsigned char* data, std::size_t size) = 0;
     // Ends the input: a last line without line end is taken too.
     virtual bool Finish() = 0;
+    // Numbers the next line `line`, for a reader fed part of an input that
+    // starts there (at a record's start), so that messages name the line
+    // as it stands in the whole input.
+    virtual void NumberNextLine(std::uint64_t line) = 0;
     const std::string& error() const { return error_; }
     // Records handed to the consumer.
     std::uint64_t records() const { return records_; }

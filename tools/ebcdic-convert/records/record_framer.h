@@ -123,6 +123,10 @@ public:
     // the record.
     virtual bool Take(std::span<const unsigned char> record, std::uint64_t number, std::uint64_t offset,
                       OutputCursor& out, std::string& error) = 0;
+    // Writes to `out` all that the records taken so far become, where it
+    // holds some back: called when the input waits, and at its end. False
+    // fails the input, as Take does.
+    virtual bool Drain(OutputCursor& out, std::string& error) = 0;
 };
 
 // --to-ascii: each record's data, in any of the formats, goes to `consumer`

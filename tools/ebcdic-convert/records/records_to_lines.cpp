@@ -135,7 +135,10 @@ public:
     }
 
     bool Finish() override {
-        if constexpr (kRecords) Start();
+        if constexpr (kRecords) {
+            Start();
+            Drain();
+        }
         // The last line's end, which no next record brings.
         if (!failed() && kAsa && record_ > 1) {
             out_.Copy(line_end_, line_end_size_);
@@ -158,7 +161,10 @@ public:
         return !failed();
     }
 
-    void Flush() override { out_.Close(); }
+    void Flush() override {
+        if constexpr (kRecords) Drain();
+        out_.Close();
+    }
 
     Converted converted() const override { return {record_ - 1, kAsa ? lines_ : record_ - 1}; }
 
@@ -470,6 +476,12 @@ private:
         }
         ++record_;
         ExpectNext();
+    }
+
+    // Has the consumer write out what it holds back of the records so far.
+    void Drain() {
+        if (failed()) return;
+        if (std::string error; !consumer_->Drain(out_, error)) Fail("", record_, record_offset_, std::move(error));
     }
 
     // Has the consumer write what comes before the records, once.

@@ -1,21 +1,58 @@
 #include "streaming/copybook_stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "code_pages/ascii_blocks.h"
 #include "copybook/byte_buffer.h"
 #include "records/output_cursor.h"
 #include "records/record_framer.h"
+#include "streaming/batch_lanes.h"
 #include "streaming/record_stream.h"
 
 namespace {
 
-// Writes each record that the reader frames as its JSON line or CSV row.
+// A lane's batch holds about this much input: records to decode, or whole
+// lines of JSON Lines or CSV to read.
+constexpr std::size_t kBatchBytes = 128 * 1024;
+
+// A batch of records and the JSON Lines or CSV they become.
+struct DecodeLane {
+    explicit DecodeLane(const CopybookConversion& conversion)
+        : text(*conversion.book, conversion.selection, conversion.tables, conversion.decode) {}
+
+    struct Record {
+        std::size_t size;
+        std::uint64_t number;
+        std::uint64_t offset;
+    };
+    copybook::RecordsToText text;
+    std::vector<unsigned char> bytes;  // the records, one after the other
+    std::vector<Record> records;
+    copybook::ByteBuffer out;
+    std::string error;  // of the record that failed, which ends the batch
+
+    void Decode() {
+        out.clear();
+        error.clear();
+        const unsigned char* at = bytes.data();
+        for (const Record& record : records) {
+            if (!text.Convert(at, record.size, record.number, record.offset, out)) {
+                error = text.error();
+                return;
+            }
+            at += record.size;
+        }
+    }
+};
+
+// Writes each record that the reader frames as its JSON line or CSV row,
+// decoded in lanes.
 class TextFromRecords final : public RecordConsumer {
 public:
-    explicit TextFromRecords(const CopybookConversion& conversion)
-        : text_(*conversion.book, conversion.selection, conversion.tables, conversion.decode) {
+    explicit TextFromRecords(const CopybookConversion& conversion) : lanes_(MakeLanes(conversion)) {
         for (const int layout : conversion.selection.layouts) {
             most_ = std::max(most_, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
         }
@@ -24,68 +61,239 @@ public:
     std::size_t MostBytes() const override { return most_; }
 
     void Start(OutputCursor& out) override {
-        buffer_.clear();
-        text_.WriteHeader(buffer_);
-        out.Copy(buffer_.data(), buffer_.size());
+        copybook::ByteBuffer header;
+        lanes_.lanes().front()->text.WriteHeader(header);
+        out.Copy(header.data(), header.size());
     }
 
     bool Take(std::span<const unsigned char> record, std::uint64_t number, std::uint64_t offset, OutputCursor& out,
               std::string& error) override {
-        buffer_.clear();
-        if (!text_.Convert(record.data(), record.size(), number, offset, buffer_)) {
-            error = text_.error();
-            return false;
+        if (filling_ == nullptr) {
+            filling_ = lanes_.Next([&](DecodeLane& lane) { return Drained(lane, out); });
+            if (filling_ == nullptr) return Failed(error);
         }
-        out.Copy(buffer_.data(), buffer_.size());
+        filling_->bytes.insert(filling_->bytes.end(), record.begin(), record.end());
+        filling_->records.push_back({record.size(), number, offset});
+        if (filling_->bytes.size() >= kBatchBytes) Launch();
         return true;
     }
 
-    CopybookCounts counts() const {
-        const copybook::DecodeCounts& counts = text_.counts();
-        return {counts.invalid_nulls, counts.skipped, counts.by_layout};
+    bool Drain(OutputCursor& out, std::string& error) override {
+        if (filling_ != nullptr) Launch();
+        return lanes_.DrainAll([&](DecodeLane& lane) { return Drained(lane, out); }) || Failed(error);
+    }
+
+    CopybookCounts counts() {
+        CopybookCounts counts;
+        for (const std::unique_ptr<DecodeLane>& lane : lanes_.lanes()) {
+            const copybook::DecodeCounts& of = lane->text.counts();
+            counts.invalid_nulls += of.invalid_nulls;
+            counts.skipped += of.skipped;
+            counts.by_layout.resize(of.by_layout.size());
+            for (std::size_t i = 0; i < of.by_layout.size(); ++i) counts.by_layout[i] += of.by_layout[i];
+        }
+        return counts;
     }
 
 private:
-    copybook::RecordsToText text_;
-    copybook::ByteBuffer buffer_;
+    static std::vector<std::unique_ptr<DecodeLane>> MakeLanes(const CopybookConversion& conversion) {
+        std::vector<std::unique_ptr<DecodeLane>> lanes;
+        for (std::size_t i = LaneCount(); i > 0; --i) lanes.push_back(std::make_unique<DecodeLane>(conversion));
+        return lanes;
+    }
+
+    void Launch() {
+        lanes_.Launch([](DecodeLane& lane) { lane.Decode(); });
+        filling_ = nullptr;
+    }
+
+    // Writes out a decoded batch, up to its failed record if one failed.
+    bool Drained(DecodeLane& lane, OutputCursor& out) {
+        out.Copy(lane.out.data(), lane.out.size());
+        lane.bytes.clear();
+        lane.records.clear();
+        if (lane.error.empty()) return true;
+        error_ = lane.error;
+        return false;
+    }
+
+    bool Failed(std::string& error) const {
+        error = error_;
+        return false;
+    }
+
+    BatchLanes<DecodeLane> lanes_;
+    DecodeLane* filling_ = nullptr;  // the lane whose batch is being filled
     std::size_t most_ = 0;
+    std::string error_;  // of the first batch that failed
 };
 
-// Reads JSON Lines or CSV and writes each record they give in the format.
-class RecordsFromText final : public Framer, public copybook::RecordConsumer {
+// A batch of whole lines of JSON Lines or CSV and the records they give.
+struct EncodeLane final : public copybook::RecordConsumer {
+    explicit EncodeLane(const CopybookConversion& conversion)
+        : reader(copybook::MakeTextToRecords(*conversion.book, conversion.selection, conversion.tables,
+                                             conversion.encode, *this)) {}
+
+    void Take(const unsigned char* data, std::size_t size) override {
+        sizes.push_back(size);
+        records.insert(records.end(), data, data + size);
+    }
+
+    std::unique_ptr<copybook::TextToRecords> reader;
+    bool primed = false;             // CSV: the reader has had the header row
+    std::vector<unsigned char> text;  // the batch's lines
+    std::uint64_t first_line = 1;    // the number of the batch's first line
+    bool last = false;               // the input ends with the batch
+    std::vector<unsigned char> records;
+    std::vector<std::size_t> sizes;
+    bool ok = true;
+
+    void Read() {
+        records.clear();
+        sizes.clear();
+        reader->NumberNextLine(first_line);
+        ok = reader->Feed(text.data(), text.size()) && (!last || reader->Finish());
+    }
+};
+
+// Reads JSON Lines or CSV in lanes, each a batch of whole records (lines,
+// or CSV rows, which quoted fields may carry over line ends), and writes
+// each record they give in the format.
+class RecordsFromText final : public Framer {
 public:
     RecordsFromText(const CopybookConversion& conversion, OutputSink& sink)
-        : writer_(MakeRecordWriter(conversion.records, sink)),
-          reader_(copybook::MakeTextToRecords(*conversion.book, conversion.selection, conversion.tables,
-                                              conversion.encode, *this)) {}
+        : csv_(conversion.encode.format == copybook::TextFormat::Csv),
+          writer_(MakeRecordWriter(conversion.records, sink)),
+          lanes_(MakeLanes(conversion)) {}
 
     bool Feed(std::span<unsigned char> slice, bool) override {
         if (failed()) return false;
-        return reader_->Feed(slice.data(), slice.size()) || Refused();
+        if (filling_ == nullptr && !NextLane()) return false;
+        std::vector<unsigned char>& text = filling_->text;
+        const std::size_t from = text.size();
+        text.insert(text.end(), slice.begin(), slice.end());
+        FindRecordEnds(from);
+        // A record longer than a reader takes goes to one whole, which
+        // refuses it; memory stays bounded.
+        if (text.size() >= kBatchBytes && record_end_ == 0 && text.size() > copybook::kMostLineBytes) {
+            record_end_ = text.size();
+        }
+        return text.size() < kBatchBytes || record_end_ == 0 || LaunchWholeRecords();
     }
 
     bool Finish() override {
-        if (!failed() && !reader_->Finish()) Refused();
-        if (!failed()) writer_->End();
-        return !failed();
+        if (failed()) return false;
+        if (filling_ == nullptr && !NextLane()) return false;
+        Launch(true);
+        if (!lanes_.DrainAll([&](EncodeLane& lane) { return Drained(lane); })) return false;
+        writer_->End();
+        return true;
     }
 
-    void Flush() override { writer_->Flush(); }
-
-    Converted converted() const override { return {reader_->records(), lines_}; }
-
-    void Take(const unsigned char* data, std::size_t size) override {
-        writer_->Write({data, size});
-        ++lines_;
+    // The input waits: what its whole records give is written now.
+    void Flush() override {
+        if (failed() || (filling_ != nullptr && record_end_ > 0 && !LaunchWholeRecords())) return;
+        if (!lanes_.DrainAll([&](EncodeLane& lane) { return Drained(lane); })) return;
+        writer_->Flush();
     }
+
+    Converted converted() const override { return {records_, records_}; }
 
 private:
-    // The reader's message names the line and column.
-    bool Refused() { return Fail("", reader_->records() + 1, 0, reader_->error()); }
+    static std::vector<std::unique_ptr<EncodeLane>> MakeLanes(const CopybookConversion& conversion) {
+        std::vector<std::unique_ptr<EncodeLane>> lanes;
+        for (std::size_t i = LaneCount(); i > 0; --i) lanes.push_back(std::make_unique<EncodeLane>(conversion));
+        return lanes;
+    }
 
+    // Launches the filling lane's whole records; the lines after them go on
+    // in the next lane.
+    bool LaunchWholeRecords() {
+        std::vector<unsigned char>& text = filling_->text;
+        std::vector<unsigned char> rest(text.begin() + static_cast<std::ptrdiff_t>(record_end_), text.end());
+        text.resize(record_end_);
+        Launch(false);
+        if (!NextLane()) return false;
+        filling_->text = std::move(rest);
+        record_end_ = 0;
+        return true;
+    }
+
+    bool NextLane() {
+        filling_ = lanes_.Next([&](EncodeLane& lane) { return Drained(lane); });
+        if (filling_ == nullptr) return false;
+        filling_->text.clear();
+        return true;
+    }
+
+    // Notes where the last whole record of the text from `from` on ends:
+    // after a line feed, in CSV one outside quotes. The CSV header row,
+    // the first record, is kept for each lane's reader.
+    void FindRecordEnds(std::size_t from) {
+        const std::vector<unsigned char>& text = filling_->text;
+        if (!csv_) {
+            for (std::size_t i = text.size(); i > from; --i) {
+                if (text[i - 1] == '\n') {
+                    record_end_ = i;
+                    break;
+                }
+            }
+            return;
+        }
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (text[i] == '"') {
+                quoted_ = !quoted_;
+            } else if (text[i] == '\n' && !quoted_) {
+                record_end_ = i + 1;
+                if (!header_found_) {
+                    header_.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(record_end_));
+                    header_found_ = true;
+                }
+            }
+        }
+    }
+
+    void Launch(bool last) {
+        EncodeLane& lane = *filling_;
+        lane.first_line = next_line_;
+        lane.last = last;
+        next_line_ += CountByte(lane.text.data(), lane.text.size(), '\n');
+        // Each lane's reader takes the CSV header before its first batch;
+        // the first lane's first batch starts with it.
+        const bool prime = csv_ && !lane.primed && lane.first_line > 1;
+        const std::vector<unsigned char>* header = prime ? &header_ : nullptr;
+        lane.primed = csv_;
+        filling_ = nullptr;
+        lanes_.Launch([header](EncodeLane& lane) {
+            if (header != nullptr) lane.reader->Feed(header->data(), header->size());
+            lane.Read();
+        });
+    }
+
+    // Writes a batch's records, then fails with its reader's message if it
+    // failed.
+    bool Drained(EncodeLane& lane) {
+        const unsigned char* at = lane.records.data();
+        for (const std::size_t size : lane.sizes) {
+            writer_->Write({at, size});
+            at += size;
+            ++records_;
+        }
+        if (lane.ok) return true;
+        Fail("", records_ + 1, 0, lane.reader->error());
+        return false;
+    }
+
+    const bool csv_;
     const std::unique_ptr<RecordWriter> writer_;
-    const std::unique_ptr<copybook::TextToRecords> reader_;
-    std::uint64_t lines_ = 0;
+    BatchLanes<EncodeLane> lanes_;
+    EncodeLane* filling_ = nullptr;  // the lane whose batch is being filled
+    std::size_t record_end_ = 0;     // in the filling lane's text: after its last whole record, or 0
+    bool quoted_ = false;            // CSV: inside a quoted field at the text's end
+    bool header_found_ = false;
+    std::vector<unsigned char> header_;  // CSV: the header row, with its line end
+    std::uint64_t next_line_ = 1;        // the number of the next batch's first line
+    std::uint64_t records_ = 0;          // written
 };
 
 }  // namespace
