@@ -21,7 +21,7 @@ groff -man -ww -z "$page" 2>groff.err || fail "groff failed: $(cat groff.err)"
 MANWIDTH=80 man -l "$page" >page.txt 2>man.err || fail "man -l failed: $(cat man.err)"
 [ -s man.err ] && fail "man -l warns: $(cat man.err)"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS PROGRESS 'CODE PAGES' 'RECORD FORMATS' 'PRINT FILES' \
-    'MALFORMED INPUT' OUTPUT SIGNALS WINDOWS 'EXIT STATUS' EXAMPLES 'THE TABLES'; do
+    COPYBOOKS 'MALFORMED INPUT' OUTPUT SIGNALS WINDOWS 'EXIT STATUS' EXAMPLES 'THE TABLES'; do
     grep -qx "$section" page.txt || fail "the page has no section $section"
 done
 

@@ -101,9 +101,12 @@ std::string CountsText(const CopybookConversion& conversion, const CopybookCount
         text += std::to_string(counts.skipped) + (counts.skipped == 1 ? " record" : " records") +
                 " of other layouts left out of the CSV, which holds " +
                 LayoutOf(conversion, conversion.selection.layouts.front()).name() + ":";
+        const char* separator = " ";
         for (std::size_t i = 1; i < counts.by_layout.size(); ++i) {
-            text += std::string(i == 1 ? " " : ", ") + LayoutOf(conversion, conversion.selection.layouts[i]).name() +
-                    " " + std::to_string(counts.by_layout[i]);
+            if (counts.by_layout[i] == 0) continue;
+            text += separator + LayoutOf(conversion, conversion.selection.layouts[i]).name() + " " +
+                    std::to_string(counts.by_layout[i]);
+            separator = ", ";
         }
     }
     return text;
