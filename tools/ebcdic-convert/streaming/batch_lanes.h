@@ -21,8 +21,11 @@ std::size_t LaneCount();
 template <typename Lane>
 class BatchLanes {
 public:
-    explicit BatchLanes(std::vector<std::unique_ptr<Lane>> lanes)
-        : lanes_(std::move(lanes)), work_(lanes_.size()) {}
+    // `count` lanes, each made from `args`.
+    template <typename... Args>
+    explicit BatchLanes(std::size_t count, const Args&... args) : work_(count) {
+        for (std::size_t i = 0; i < count; ++i) lanes_.push_back(std::make_unique<Lane>(args...));
+    }
     ~BatchLanes() {
         for (std::future<void>& work : work_) {
             if (work.valid()) work.wait();

@@ -52,7 +52,7 @@ struct DecodeLane {
 // decoded in lanes.
 class TextFromRecords final : public RecordConsumer {
 public:
-    explicit TextFromRecords(const CopybookConversion& conversion) : lanes_(MakeLanes(conversion)) {
+    explicit TextFromRecords(const CopybookConversion& conversion) : lanes_(LaneCount(), conversion) {
         for (const int layout : conversion.selection.layouts) {
             most_ = std::max(most_, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
         }
@@ -96,12 +96,6 @@ public:
     }
 
 private:
-    static std::vector<std::unique_ptr<DecodeLane>> MakeLanes(const CopybookConversion& conversion) {
-        std::vector<std::unique_ptr<DecodeLane>> lanes;
-        for (std::size_t i = LaneCount(); i > 0; --i) lanes.push_back(std::make_unique<DecodeLane>(conversion));
-        return lanes;
-    }
-
     void Launch() {
         lanes_.Launch([](DecodeLane& lane) { lane.Decode(); });
         filling_ = nullptr;
@@ -164,7 +158,7 @@ public:
     RecordsFromText(const CopybookConversion& conversion, OutputSink& sink)
         : csv_(conversion.encode.format == copybook::TextFormat::Csv),
           writer_(MakeRecordWriter(conversion.records, sink)),
-          lanes_(MakeLanes(conversion)) {}
+          lanes_(LaneCount(), conversion) {}
 
     bool Feed(std::span<unsigned char> slice, bool) override {
         if (failed()) return false;
@@ -200,12 +194,6 @@ public:
     Converted converted() const override { return {records_, records_}; }
 
 private:
-    static std::vector<std::unique_ptr<EncodeLane>> MakeLanes(const CopybookConversion& conversion) {
-        std::vector<std::unique_ptr<EncodeLane>> lanes;
-        for (std::size_t i = LaneCount(); i > 0; --i) lanes.push_back(std::make_unique<EncodeLane>(conversion));
-        return lanes;
-    }
-
     // Launches the filling lane's whole records; the lines after them go on
     // in the next lane.
     bool LaunchWholeRecords() {
