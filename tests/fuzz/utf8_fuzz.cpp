@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(strict.read == size && substituted == 0 && strict.written == whole.size(),
               "a strict decode without refusal matches the substituting one");
         const auto encoded = Buffer(strict.written * kMostUtf8PerByte);
-        const std::size_t bytes = EncodeUtf8(page, out.get(), strict.written, encoded.get());
+        const std::size_t bytes = EncodeUtf8(page, out.get(), strict.written, encoded.get()).written;
         Check(EncodesBack(data, size, encoded.get(), bytes), "decoded text encodes back, less what it dropped");
     }
 

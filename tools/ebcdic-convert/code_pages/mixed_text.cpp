@@ -1,0 +1,339 @@
+#include "code_pages/mixed_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "code_pages/double_byte.h"
+
+namespace {
+
+constexpr unsigned char kSingleSubstitute = 0x3F;  // EBCDIC SUB
+constexpr char32_t kSingleReplacement = 0x1A;      // what ICU writes for one byte without a character
+constexpr unsigned char kCarriageReturn = 0x0D;
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// --- UTF-8 to mixed EBCDIC ---
+
+// Writes one code: a form byte (below 0x100) as its EBCDIC byte, after SI
+// in double-byte state; or a pair, after SO in single-byte state.
+inline std::size_t PutCode(const ByteTables& tables, MixedWriting& state, std::uint16_t code, unsigned char* out) {
+    std::size_t o = 0;
+    if (code < 0x100) {
+        if (state.double_byte) {
+            out[o++] = kShiftIn;
+            state.double_byte = false;
+        }
+        out[o++] = tables.to_ebcdic[code];
+        return o;
+    }
+    if (!state.double_byte) {
+        out[o++] = kShiftOut;
+        state.double_byte = true;
+    }
+    out[o++] = static_cast<unsigned char>(code >> 8);
+    out[o++] = static_cast<unsigned char>(code);
+    return o;
+}
+
+std::uint16_t CodeOf(const CodePage& page, char32_t character, bool fallback) {
+    std::uint16_t code = LookUp(page.codes, character);
+    if (code == kNoCode && fallback) code = FallbackCode(page.fallbacks, character);
+    return code;
+}
+
+// The pair of the sequence `first`, `second`, or kNoCode.
+std::uint16_t SequencePair(const DoubleBytePage& pairs, char32_t first, char32_t second) {
+    const Sequence* end = pairs.sequences + pairs.sequence_count;
+    for (const Sequence* at = std::lower_bound(pairs.sequences, end, first,
+                                               [](const Sequence& s, char32_t c) { return s.first < c; });
+         at != end && at->first == first; ++at) {
+        if (at->second == second) return at->pair;
+    }
+    return kNoCode;
+}
+
+// Whether `character` may begin a sequence: a range first, as they are few.
+bool BeginsSequence(const DoubleBytePage& pairs, char32_t character) {
+    if (pairs.sequence_count == 0 || character < pairs.sequences[0].first ||
+        character > pairs.sequences[pairs.sequence_count - 1].first) {
+        return false;
+    }
+    const Sequence* end = pairs.sequences + pairs.sequence_count;
+    const Sequence* at = std::lower_bound(pairs.sequences, end, character,
+                                          [](const Sequence& s, char32_t c) { return s.first < c; });
+    return at != end && at->first == character;
+}
+
+// ICU's substitute for a character the page lacks: the single SUB for some
+// (most pages: those up to U+00FF), the double-byte one for the rest.
+std::uint16_t SubstituteCode(const CodePage& page, char32_t character) {
+    const DoubleBytePage& pairs = *page.double_byte;
+    for (std::size_t k = 0; k < pairs.single_substitute_count; ++k) {
+        const CharacterRange& range = pairs.single_substitutes[k];
+        if (character >= range.first && character <= range.last) return 0x100 | kSingleSubstitute;
+    }
+    return pairs.pair_substitute;
+}
+
+// Writes the single SUB as it stands (0x3F is no form byte), or the pair.
+std::size_t PutSubstitute(const ByteTables& tables, MixedWriting& state, std::uint16_t code, unsigned char* out) {
+    if (code >= 0x4040) return PutCode(tables, state, code, out);
+    std::size_t o = 0;
+    if (state.double_byte) {
+        out[o++] = kShiftIn;
+        state.double_byte = false;
+    }
+    out[o++] = static_cast<unsigned char>(code);
+    return o;
+}
+
+// --- Mixed EBCDIC to UTF-8 ---
+
+// A fault in the text: refused, or written as `replacement`.
+struct FaultSink {
+    MixedEncoded& result;
+    const MixedReading& state;
+    bool substituting;
+
+    // False when refused: the caller stops at byte `at` of the buffer,
+    // where the fault starts `back` bytes before (a lead from the buffer
+    // before).
+    bool Fault(std::size_t at, std::uint64_t back, std::string what, char32_t replacement, unsigned char* out,
+               std::size_t& o) {
+        if (!substituting) {
+            result.refused = true;
+            result.read = at;
+            result.fault = state.offset + at - back;
+            result.what = std::move(what);
+            return false;
+        }
+        o += WriteUtf8(replacement, out + o);
+        ++result.substituted;
+        return true;
+    }
+};
+
+bool EndsLine(const ByteTables& tables, unsigned char byte) {
+    return byte == tables.to_ebcdic[0x0A] || byte == kCarriageReturn;
+}
+
+// Writes the character(s) of a pair's table entry.
+inline std::size_t PutPairCharacters(const DoubleBytePage& pairs, std::uint16_t entry, unsigned char* out) {
+    if (entry < kExtra || entry > kLastExtra) return WriteUtf8(entry, out);
+    const char32_t(&extra)[2] = pairs.extras[entry - kExtra];
+    std::size_t o = WriteUtf8(extra[0], out);
+    if (extra[1] != 0) o += WriteUtf8(extra[1], out + o);
+    return o;
+}
+
+std::uint16_t PairEntry(const DoubleBytePage& pairs, unsigned char lead, unsigned char trail) {
+    return lead >= kFirstLead ? pairs.pairs[lead - kFirstLead][trail] : static_cast<std::uint16_t>(kNoCharacter);
+}
+
+}  // namespace
+
+Decoded DecodeUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWriting& state,
+                        const unsigned char* in, std::size_t size, unsigned char* out, bool substituting,
+                        bool fallback) {
+    const DoubleBytePage& pairs = *page.double_byte;
+    Decoded result;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    if (state.holding && size > 0) {
+        const Utf8Character next = ReadUtf8(in, size);
+        const std::uint16_t pair = next.valid ? SequencePair(pairs, state.held, next.value) : kNoCode;
+        state.holding = false;
+        if (pair != kNoCode) {
+            o += PutCode(tables, state, pair, out);
+            i = next.taken;
+        } else {
+            o += PutCode(tables, state, CodeOf(page, state.held, fallback), out);
+        }
+    }
+    while (i < size) {
+        const unsigned char lead = in[i];
+        // ASCII and the rest of the BMP below U+0800 in one step, as most
+        // text is; the rest in full.
+        Utf8Character character;
+        if (lead < 0x80) {
+            character = {lead, 1, true};
+        } else {
+            character = ReadUtf8(in + i, size - i);
+        }
+        std::uint16_t code = kNoCode;
+        if (character.valid) {
+            if (BeginsSequence(pairs, character.value)) {
+                if (i + character.taken == size) {
+                    state.held = character.value;
+                    state.holding = true;
+                    i = size;
+                    break;
+                }
+                const Utf8Character next = ReadUtf8(in + i + character.taken, size - i - character.taken);
+                if (next.valid) code = SequencePair(pairs, character.value, next.value);
+                if (code != kNoCode) character.taken += next.taken;
+            }
+            if (code == kNoCode) code = CodeOf(page, character.value, fallback);
+        }
+        if (code != kNoCode) {
+            o += PutCode(tables, state, code, out + o);
+        } else if (character.valid && IsDefaultIgnorable(character.value)) {
+            // Dropped, as ICU does.
+        } else if (substituting) {
+            // Ill-formed UTF-8 is U+FFFD, as ICU's UTF-8 converter reads it.
+            o += PutSubstitute(tables, state,
+                               SubstituteCode(page, character.valid ? character.value : kReplacementCharacter),
+                               out + o);
+            ++result.substituted;
+        } else {
+            result.refused = true;
+            result.refusal = RefusalOf(page, character, in, i, size);
+            break;
+        }
+        i += character.taken;
+    }
+    result.read = i;
+    result.written = o;
+    return result;
+}
+
+std::size_t EndUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWriting& state, unsigned char* out) {
+    std::size_t o = 0;
+    if (state.holding) {
+        o += PutCode(tables, state, CodeOf(page, state.held, false), out);
+        state.holding = false;
+    }
+    if (state.double_byte) {
+        out[o++] = kShiftIn;
+        state.double_byte = false;
+    }
+    return o;
+}
+
+MixedEncoded EncodeUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedReading& state,
+                             const unsigned char* in, std::size_t size, unsigned char* out, bool substituting) {
+    const DoubleBytePage& pairs = *page.double_byte;
+    MixedEncoded result;
+    FaultSink faults{result, state, substituting};
+    const std::string in_page = std::string(" has no character in code page ") + page.name;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    // A lead from the buffer before, and its trail here.
+    if (state.lead >= 0 && size > 0) {
+        const auto lead = static_cast<unsigned char>(state.lead);
+        const unsigned char trail = in[0];
+        state.lead = -1;
+        if (trail == kShiftIn || trail == kShiftOut || EndsLine(tables, trail)) {
+            if (!faults.Fault(0, 1, "byte " + Hex(lead, 2) + " before " + Hex(trail, 2) + " is half a pair",
+                              kSingleReplacement, out, o)) {
+                return result;
+            }
+        } else {
+            const std::uint16_t entry = PairEntry(pairs, lead, trail);
+            if (entry != kNoCharacter) {
+                o += PutPairCharacters(pairs, entry, out + o);
+            } else if (!faults.Fault(0, 1, "pair " + Hex(lead << 8 | trail, 4) + in_page, kReplacementCharacter, out,
+                                     o)) {
+                return result;
+            }
+            i = 1;
+        }
+    }
+    while (i < size) {
+        if (!state.double_byte) {
+            // Single bytes up to SO.
+            while (i < size) {
+                const unsigned char byte = in[i];
+                if (byte == kShiftOut) break;
+                const char32_t character = page.characters[tables.from_ebcdic[byte]];
+                if (character != kNoCharacter) {
+                    o += WriteUtf8(character, out + o);
+                } else if (!faults.Fault(i, 0,
+                                         byte == kShiftIn ? "shift-in (0x0F) without shift-out"
+                                                          : "EBCDIC " + Hex(byte, 2) + in_page,
+                                         kSingleReplacement, out, o)) {
+                    return result;
+                }
+                ++i;
+            }
+            if (i == size) break;
+            state.double_byte = true;
+            ++i;
+        }
+        // Pairs up to SI.
+        while (i < size) {
+            const unsigned char lead = in[i];
+            if (lead == kShiftIn) {
+                state.double_byte = false;
+                ++i;
+                break;
+            }
+            if (lead == kShiftOut) {
+                if (!faults.Fault(i, 0, "shift-out (0x0E) inside shift-out", kSingleReplacement, out, o)) {
+                    return result;
+                }
+                ++i;
+                continue;
+            }
+            if (EndsLine(tables, lead)) {
+                if (!faults.Fault(i, 0, "shift-out (0x0E) not closed by shift-in (0x0F) before the line end",
+                                  kSingleReplacement, out, o)) {
+                    return result;
+                }
+                state.double_byte = false;
+                break;
+            }
+            if (i + 1 == size) {
+                state.lead = lead;
+                ++i;
+                break;
+            }
+            const unsigned char trail = in[i + 1];
+            if (trail == kShiftIn || trail == kShiftOut || EndsLine(tables, trail)) {
+                if (!faults.Fault(i, 0, "byte " + Hex(lead, 2) + " before " + Hex(trail, 2) + " is half a pair",
+                                  kSingleReplacement, out, o)) {
+                    return result;
+                }
+                ++i;
+                continue;
+            }
+            const std::uint16_t entry = PairEntry(pairs, lead, trail);
+            if (entry != kNoCharacter) {
+                o += PutPairCharacters(pairs, entry, out + o);
+            } else if (!faults.Fault(i, 0, "pair " + Hex(lead << 8 | trail, 4) + in_page, kReplacementCharacter,
+                                     out, o)) {
+                return result;
+            }
+            i += 2;
+        }
+    }
+    state.offset += size;
+    result.read = size;
+    result.written = o;
+    return result;
+}
+
+MixedEncoded EndEncodeUtf8Mixed(const CodePage&, MixedReading& state, unsigned char* out, bool substituting) {
+    MixedEncoded result;
+    FaultSink faults{result, state, substituting};
+    std::size_t o = 0;
+    if (state.lead >= 0) {
+        const std::string what = "byte " + Hex(static_cast<unsigned>(state.lead), 2) + " at the end is half a pair";
+        state.lead = -1;
+        if (!faults.Fault(0, 1, what, kSingleReplacement, out, o)) return result;
+    }
+    if (state.double_byte) {
+        state.double_byte = false;
+        if (!faults.Fault(0, 0, "shift-out (0x0E) not closed by shift-in (0x0F) at the end", kSingleReplacement,
+                          out, o)) {
+            return result;
+        }
+    }
+    result.written = o;
+    return result;
+}
