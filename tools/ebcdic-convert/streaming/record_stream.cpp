@@ -97,7 +97,8 @@ StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, 
     const bool text_in = direction == Direction::ToEbcdic;
     RecordSettings framing = settings;
     framing.line_feed = edge.tables.to_ebcdic[static_cast<unsigned char>('\n')];
-    framing.lines_in_characters = edge.utf8_page != nullptr;
+    framing.lines_in_characters = edge.utf8_page != nullptr && !IsMixed(edge);
+    framing.lines_in_ebcdic = IsMixed(edge);
     const auto stream = std::make_shared<Rings>();
     RingSink sink(stream->output);
     const std::unique_ptr<Framer> framer = MakeFramer(direction, framing, sink);
