@@ -144,20 +144,27 @@ std::size_t IncompleteTail(const unsigned char* data, std::size_t size) {
     return 0;
 }
 
-Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
+namespace {
+
+// DecodeUtf8 for a kind of page: with all of ASCII at its own form bytes,
+// and with Latin-1 as its form; each its own loop, as the fast paths are
+// worth their test only where they apply.
+template <bool kAllAscii, bool kLatin1>
+Decoded DecodeKind(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
                    bool substituting, unsigned char substitute, bool fallback) {
     Decoded result;
+    const bool euro = page.euro;  // held apart from the page, which the writes to `out` could alias
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
         // Where a block fits from i on, it does at o, which is never past i;
         // only pages with all of ASCII at its own form bytes.
-        if (page.all_ascii) {
+        if constexpr (kAllAscii) {
             CopyAsciiRun(in, size, i, out, o);
             if (i == size) break;
         }
         const unsigned char lead = in[i];
-        if (lead < 0x80 && page.all_ascii) {
+        if (kAllAscii && lead < 0x80) {
             out[o++] = lead;
             ++i;
             continue;
@@ -165,10 +172,10 @@ Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t si
         // U+0080 to U+00FF, the accented letters of the Latin-1 pages: the
         // common case first, with the euro pages' missing U+00A4 left to the
         // rest.
-        if (page.latin1 && (lead & 0xFE) == 0xC2 && size - i >= 2 && IsContinuation(in[i + 1])) {
-            const auto latin1 = static_cast<unsigned char>(lead << 6 | (in[i + 1] & 0x3F));
-            if (!page.euro || latin1 != kEuroSlot) {
-                out[o++] = latin1;
+        if (kLatin1 && (lead & 0xFE) == 0xC2 && size - i >= 2 && IsContinuation(in[i + 1])) {
+            const auto form = static_cast<unsigned char>(lead << 6 | (in[i + 1] & 0x3F));
+            if (!euro || form != kEuroSlot) {
+                out[o++] = form;
                 i += 2;
                 continue;
             }
@@ -194,20 +201,35 @@ Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t si
     return result;
 }
 
-Encoded EncodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
+}  // namespace
+
+Decoded DecodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
+                   bool substituting, unsigned char substitute, bool fallback) {
+    if (page.latin1) return DecodeKind<true, true>(page, in, size, out, substituting, substitute, fallback);
+    if (page.all_ascii) return DecodeKind<true, false>(page, in, size, out, substituting, substitute, fallback);
+    return DecodeKind<false, false>(page, in, size, out, substituting, substitute, fallback);
+}
+
+namespace {
+
+// EncodeUtf8 for pages with all of ASCII at its own form bytes, or not,
+// and with bytes that have no character, as no Latin-1 page has.
+template <bool kAllAscii, bool kMayLack>
+Encoded EncodeKind(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
                    bool substituting) {
     Encoded result;
+    const char32_t(&characters)[256] = page.characters;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
         // Where a block fits from i on, it does at o: the room is 3 bytes for
         // each one left.
-        if (page.all_ascii) {
+        if constexpr (kAllAscii) {
             CopyAsciiRun(in, size, i, out, o);
             if (i == size) break;
         }
-        char32_t character = FormCharacter(page, in[i]);
-        if (character == kNoCharacter) {
+        char32_t character = characters[in[i]];
+        if (kMayLack && character == kNoCharacter) {
             if (!substituting) {
                 result.refused = true;
                 break;
@@ -221,4 +243,13 @@ Encoded EncodeUtf8(const CodePage& page, const unsigned char* in, std::size_t si
     result.read = i;
     result.written = o;
     return result;
+}
+
+}  // namespace
+
+Encoded EncodeUtf8(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
+                   bool substituting) {
+    if (page.latin1) return EncodeKind<true, false>(page, in, size, out, substituting);
+    return page.all_ascii ? EncodeKind<true, true>(page, in, size, out, substituting)
+                          : EncodeKind<false, true>(page, in, size, out, substituting);
 }
