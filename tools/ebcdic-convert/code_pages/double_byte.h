@@ -13,6 +13,7 @@
 inline constexpr unsigned char kShiftOut = 0x0E;
 inline constexpr unsigned char kShiftIn = 0x0F;
 inline constexpr unsigned char kFirstLead = 0x40;
+inline constexpr unsigned char kLastLead = 0xFE;
 // To Unicode, kExtra + k stands for the k-th of the extras: a character
 // past the BMP, or two code points.
 inline constexpr std::uint16_t kExtra = 0xD800;

@@ -108,6 +108,7 @@ struct FaultSink {
         if (!substituting) {
             result.refused = true;
             result.read = at;
+            result.written = o;
             result.fault = state.offset + at - back;
             result.what = std::move(what);
             return false;
@@ -122,6 +123,14 @@ bool EndsLine(const ByteTables& tables, unsigned char byte) {
     return byte == tables.to_ebcdic[0x0A] || byte == kCarriageReturn;
 }
 
+// "byte 0x45 before shift-in (0x0F) is half a pair".
+std::string HalfPair(const ByteTables& tables, unsigned char lead, unsigned char next) {
+    const std::string before = next == kShiftIn    ? "shift-in (0x0F)"
+                               : next == kShiftOut ? "shift-out (0x0E)"
+                                                   : EndsLine(tables, next) ? "the line end" : Hex(next, 2);
+    return "byte " + Hex(lead, 2) + " before " + before + " is half a pair";
+}
+
 // Writes the character(s) of a pair's table entry.
 inline std::size_t PutPairCharacters(const DoubleBytePage& pairs, std::uint16_t entry, unsigned char* out) {
     if (entry < kExtra || entry > kLastExtra) return WriteUtf8(entry, out);
@@ -132,7 +141,8 @@ inline std::size_t PutPairCharacters(const DoubleBytePage& pairs, std::uint16_t 
 }
 
 std::uint16_t PairEntry(const DoubleBytePage& pairs, unsigned char lead, unsigned char trail) {
-    return lead >= kFirstLead ? pairs.pairs[lead - kFirstLead][trail] : static_cast<std::uint16_t>(kNoCharacter);
+    return lead >= kFirstLead && lead <= kLastLead ? pairs.pairs[lead - kFirstLead][trail]
+                                                   : static_cast<std::uint16_t>(kNoCharacter);
 }
 
 }  // namespace
@@ -229,8 +239,7 @@ MixedEncoded EncodeUtf8Mixed(const CodePage& page, const ByteTables& tables, Mix
         const unsigned char trail = in[0];
         state.lead = -1;
         if (trail == kShiftIn || trail == kShiftOut || EndsLine(tables, trail)) {
-            if (!faults.Fault(0, 1, "byte " + Hex(lead, 2) + " before " + Hex(trail, 2) + " is half a pair",
-                              kSingleReplacement, out, o)) {
+            if (!faults.Fault(0, 1, HalfPair(tables, lead, trail), kSingleReplacement, out, o)) {
                 return result;
             }
         } else {
@@ -295,8 +304,7 @@ MixedEncoded EncodeUtf8Mixed(const CodePage& page, const ByteTables& tables, Mix
             }
             const unsigned char trail = in[i + 1];
             if (trail == kShiftIn || trail == kShiftOut || EndsLine(tables, trail)) {
-                if (!faults.Fault(i, 0, "byte " + Hex(lead, 2) + " before " + Hex(trail, 2) + " is half a pair",
-                                  kSingleReplacement, out, o)) {
+                if (!faults.Fault(i, 0, HalfPair(tables, lead, trail), kSingleReplacement, out, o)) {
                     return result;
                 }
                 ++i;
@@ -323,13 +331,13 @@ MixedEncoded EndEncodeUtf8Mixed(const CodePage&, MixedReading& state, unsigned c
     FaultSink faults{result, state, substituting};
     std::size_t o = 0;
     if (state.lead >= 0) {
-        const std::string what = "byte " + Hex(static_cast<unsigned>(state.lead), 2) + " at the end is half a pair";
+        const std::string what = "byte " + Hex(static_cast<unsigned>(state.lead), 2) + " at the end of the text is half a pair";
         state.lead = -1;
         if (!faults.Fault(0, 1, what, kSingleReplacement, out, o)) return result;
     }
     if (state.double_byte) {
         state.double_byte = false;
-        if (!faults.Fault(0, 0, "shift-out (0x0E) not closed by shift-in (0x0F) at the end", kSingleReplacement,
+        if (!faults.Fault(0, 0, "shift-out (0x0E) not closed by shift-in (0x0F) at the end of the text", kSingleReplacement,
                           out, o)) {
             return result;
         }
