@@ -145,6 +145,94 @@ std::uint16_t PairEntry(const DoubleBytePage& pairs, unsigned char lead, unsigne
                                                    : static_cast<std::uint16_t>(kNoCharacter);
 }
 
+// Decodes from in[i] on, while the characters are well-formed, of one to
+// three bytes, in the page and no first of a sequence: most text, in a
+// loop of its own, with what it reads of the page and the state held
+// apart from them (the writes to `out` could alias them). Returns where it
+// stopped; moves o past what it wrote.
+std::size_t DecodeRun(const CodePage& page, const ByteTables& tables, MixedWriting& state, const unsigned char* in,
+                      std::size_t size, std::size_t i, unsigned char* out, std::size_t& o) {
+    const UnicodeLookup lookup = page.codes;
+    const TranslationTable& to_ebcdic = tables.to_ebcdic;
+    const DoubleBytePage& pairs = *page.double_byte;
+    const bool sequences = pairs.sequence_count > 0;
+    const char32_t first_sequence = sequences ? pairs.sequences[0].first : 0;
+    const char32_t last_sequence = sequences ? pairs.sequences[pairs.sequence_count - 1].first : 0;
+    bool double_byte = state.double_byte;
+    std::size_t at = o;
+    while (i < size) {
+        const unsigned char lead = in[i];
+        char32_t character;
+        std::size_t taken;
+        if (lead < 0x80) {
+            character = lead;
+            taken = 1;
+        } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && size - i >= 3 && (in[i + 1] & 0xC0) == 0x80 &&
+                   (in[i + 2] & 0xC0) == 0x80) {
+            // Past E0 and but for ED (the surrogates), any continuation bytes.
+            character = static_cast<char32_t>((lead & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+            taken = 3;
+        } else if (lead >= 0xC2 && lead <= 0xDF && size - i >= 2 && (in[i + 1] & 0xC0) == 0x80) {
+            character = static_cast<char32_t>((lead & 0x1F) << 6 | (in[i + 1] & 0x3F));
+            taken = 2;
+        } else {
+            break;
+        }
+        if (sequences && character >= first_sequence && character <= last_sequence) break;
+        const std::size_t high = character >> 8;
+        const std::uint16_t code =
+            high < lookup.size ? lookup.blocks[lookup.index[high]][character & 0xFF] : kNoCode;
+        if (code == kNoCode) break;
+        if (code >= 0x100) {
+            if (!double_byte) {
+                out[at++] = kShiftOut;
+                double_byte = true;
+            }
+            out[at] = static_cast<unsigned char>(code >> 8);
+            out[at + 1] = static_cast<unsigned char>(code);
+            at += 2;
+        } else {
+            if (double_byte) {
+                out[at++] = kShiftIn;
+                double_byte = false;
+            }
+            out[at++] = to_ebcdic[code];
+        }
+        i += taken;
+    }
+    state.double_byte = double_byte;
+    o = at;
+    return i;
+}
+
+// Encodes the pairs from in[i] on while both bytes are there and stand for
+// one character of the BMP (no extra): most double-byte text, in a loop of
+// its own.
+// Returns where it stopped; moves o past what it wrote.
+std::size_t EncodePairRun(const DoubleBytePage& pairs, const unsigned char* in, std::size_t size, std::size_t i,
+                          unsigned char* out, std::size_t& o) {
+    const std::uint16_t(*const table)[256] = pairs.pairs;
+    std::size_t at = o;
+    while (size - i >= 2) {
+        const unsigned char lead = in[i];
+        if (lead < kFirstLead || lead > kLastLead) break;
+        // SO, SI, LF and CR, as any byte below 0x41, have none as a trail.
+        const std::uint16_t entry = table[lead - kFirstLead][in[i + 1]];
+        if (entry == kNoCharacter || static_cast<std::uint16_t>(entry - kExtra) <= kLastExtra - kExtra) break;
+        if (entry >= 0x800) {
+            out[at] = static_cast<unsigned char>(0xE0 | entry >> 12);
+            out[at + 1] = static_cast<unsigned char>(0x80 | (entry >> 6 & 0x3F));
+            out[at + 2] = static_cast<unsigned char>(0x80 | (entry & 0x3F));
+            at += 3;
+        } else {
+            at += WriteUtf8(entry, out + at);
+        }
+        i += 2;
+    }
+    o = at;
+    return i;
+}
+
 }  // namespace
 
 Decoded DecodeUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWriting& state,
@@ -166,15 +254,10 @@ Decoded DecodeUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWri
         }
     }
     while (i < size) {
-        const unsigned char lead = in[i];
-        // ASCII and the rest of the BMP below U+0800 in one step, as most
-        // text is; the rest in full.
-        Utf8Character character;
-        if (lead < 0x80) {
-            character = {lead, 1, true};
-        } else {
-            character = ReadUtf8(in + i, size - i);
-        }
+        i = DecodeRun(page, tables, state, in, size, i, out, o);
+        if (i == size) break;
+        // Anything else, a character at a time.
+        Utf8Character character = ReadUtf8(in + i, size - i);
         std::uint16_t code = kNoCode;
         if (character.valid) {
             if (BeginsSequence(pairs, character.value)) {
@@ -276,6 +359,8 @@ MixedEncoded EncodeUtf8Mixed(const CodePage& page, const ByteTables& tables, Mix
         }
         // Pairs up to SI.
         while (i < size) {
+            i = EncodePairRun(pairs, in, size, i, out, o);
+            if (i == size) break;
             const unsigned char lead = in[i];
             if (lead == kShiftIn) {
                 state.double_byte = false;

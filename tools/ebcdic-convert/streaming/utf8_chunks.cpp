@@ -70,7 +70,13 @@ Utf8Decoder::Utf8Decoder(const TextEdge& edge)
     : edge_(edge), substitute_(edge.tables.from_ebcdic[kEbcdicSubstitute]), out_(kChunkBytes) {}
 
 bool Utf8Decoder::Decode(ChunkRing& ring, Chunk& chunk) {
-    if (IsMixed(edge_)) return DecodeMixed(ring, chunk);
+    if (IsMixed(edge_)) {
+        std::size_t written = 0;
+        if (!DecodeMixed(ring, chunk, out_.data(), written)) return false;
+        std::memcpy(chunk.bytes, out_.data(), written);
+        chunk.size = static_cast<long>(written);
+        return true;
+    }
     const auto size = static_cast<std::size_t>(chunk.size);
     const Decoded decoded = DecodeUtf8(*edge_.utf8_page, chunk.bytes, size, out_.data(), edge_.substitute,
                                        substitute_, edge_.fallback);
@@ -87,14 +93,14 @@ bool Utf8Decoder::Decode(ChunkRing& ring, Chunk& chunk) {
     return true;
 }
 
-bool Utf8Decoder::DecodeMixed(ChunkRing& ring, Chunk& chunk) {
+bool Utf8Decoder::DecodeMixed(ChunkRing& ring, const Chunk& chunk, unsigned char* out, std::size_t& written) {
     const CodePage& page = *edge_.utf8_page;
     const auto size = static_cast<std::size_t>(chunk.size);
     if (size == 0) {
-        chunk.size = static_cast<long>(EndUtf8Mixed(page, edge_.tables, writing_, chunk.bytes));
+        written = EndUtf8Mixed(page, edge_.tables, writing_, out);
         return true;
     }
-    const Decoded decoded = DecodeUtf8Mixed(page, edge_.tables, writing_, chunk.bytes, size, out_.data(),
+    const Decoded decoded = DecodeUtf8Mixed(page, edge_.tables, writing_, chunk.bytes, size, out,
                                             edge_.substitute, edge_.fallback);
     if (decoded.refused) {
         position_.PassUtf8(chunk.bytes, decoded.read, 0);
@@ -104,8 +110,7 @@ bool Utf8Decoder::DecodeMixed(ChunkRing& ring, Chunk& chunk) {
     }
     position_.PassUtf8(chunk.bytes, size, size);
     substituted_ += decoded.substituted;
-    std::memcpy(chunk.bytes, out_.data(), decoded.written);
-    chunk.size = static_cast<long>(decoded.written);
+    written = decoded.written;
     return true;
 }
 

@@ -74,11 +74,14 @@ public:
     // receives the SI that closes it.
     bool Decode(ChunkRing& ring, Chunk& chunk);
 
+    // A mixed page's chunk into `out`, room for MostMixedBytes(kChunkBytes),
+    // and its size into `written`; otherwise as Decode.
+    bool DecodeMixed(ChunkRing& ring, const Chunk& chunk, unsigned char* out, std::size_t& written);
+
     // Reports the count of substitutes, at the end of the input.
     void Finish() const { *edge_.substituted = substituted_; }
 
 private:
-    bool DecodeMixed(ChunkRing& ring, Chunk& chunk);
 
     const TextEdge& edge_;
     const unsigned char substitute_;
@@ -89,7 +92,9 @@ private:
 };
 
 // The most UTF-8 bytes Utf8Encoder writes for one chunk.
+// That is also room for the mixed EBCDIC of a chunk of UTF-8.
 inline constexpr std::size_t kMostUtf8PerChunk = MostUtf8ForMixed(kChunkBytes);
+static_assert(kMostUtf8PerChunk >= MostMixedBytes(kChunkBytes));
 
 // Encodes EBCDIC chunks as UTF-8: a single-byte page's chunks already in
 // its form (translated as they were read), a mixed page's as they are.

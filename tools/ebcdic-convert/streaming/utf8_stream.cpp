@@ -9,7 +9,8 @@ namespace {
 constexpr std::size_t kConvertStage = 1;
 
 // The encoded text, up to three bytes for each EBCDIC byte, goes to a
-// buffer beside each chunk.
+// buffer beside each chunk; so does a mixed page's EBCDIC, which can be
+// longer than its UTF-8.
 struct Utf8ByteStream {
     StopState state;
     ChunkRing ring{state, 3};
@@ -34,6 +35,28 @@ void DecodeChunks(ChunkRing& ring, const TextEdge& edge) {
     });
 }
 
+// The buffer of the n-th chunk, made when first needed.
+unsigned char* BufferOf(Utf8ByteStream& stream, std::size_t n) {
+    std::unique_ptr<unsigned char[]>& buffer = stream.encoded[n % kChunks];
+    if (!buffer) buffer = std::make_unique_for_overwrite<unsigned char[]>(kMostUtf8PerChunk);
+    return buffer.get();
+}
+
+// A mixed page's EBCDIC goes to the buffer beside each chunk, so that a
+// chunk reads as much input as it holds.
+void DecodeMixedChunks(Utf8ByteStream& stream, const TextEdge& edge) {
+    Utf8Decoder decoder(edge);
+    std::size_t n = 0;
+    EachChunk(stream.ring, kConvertStage, [&](Chunk& chunk) {
+        std::size_t& size = stream.encoded_size[n % kChunks];
+        size = 0;
+        unsigned char* out = BufferOf(stream, n++);
+        if (!chunk.end) return decoder.DecodeMixed(stream.ring, chunk, out, size);
+        decoder.Finish();
+        return true;
+    });
+}
+
 // The chunks pass the stages in order, so the n-th chunk of each stage is
 // the same one, and its buffer the n-th modulo kChunks. The end chunk ends
 // the text: a mixed page's may still refuse, or substitute, an SO left open.
@@ -41,9 +64,8 @@ void EncodeChunks(Utf8ByteStream& stream, const TextEdge& edge) {
     Utf8Encoder encoder(edge, true);
     std::size_t n = 0;
     EachChunk(stream.ring, kConvertStage, [&](Chunk& chunk) {
-        std::unique_ptr<unsigned char[]>& encoded = stream.encoded[n % kChunks];
-        if (!encoded) encoded = std::make_unique_for_overwrite<unsigned char[]>(kMostUtf8PerChunk);
-        if (!encoder.Encode(stream.ring, chunk, encoded.get(), stream.encoded_size[n % kChunks])) return false;
+        unsigned char* encoded = BufferOf(stream, n);
+        if (!encoder.Encode(stream.ring, chunk, encoded, stream.encoded_size[n % kChunks])) return false;
         if (chunk.end) encoder.Finish();
         ++n;
         return true;
@@ -62,11 +84,14 @@ void WriteEncodedChunks(Utf8ByteStream& stream, const Endpoints& ends) {
 
 StreamOutcome Utf8Stream(const TextEdge& edge, bool to_ebcdic, const Endpoints& ends) {
     const auto stream = std::make_shared<Utf8ByteStream>();
-    if (to_ebcdic) {
-        const std::size_t room = Utf8ChunkRoom(edge);
-        const bool mixed = IsMixed(edge);
+    if (to_ebcdic && IsMixed(edge)) {
         return RunStages(
-            stream->state, [stream, ends, room, mixed] { ReadWholeCharacters(stream->ring, ends, room, mixed); },
+            stream->state, [stream, ends] { ReadWholeCharacters(stream->ring, ends, kChunkBytes, true); },
+            [&] { WriteEncodedChunks(*stream, ends); }, [&] { DecodeMixedChunks(*stream, edge); });
+    }
+    if (to_ebcdic) {
+        return RunStages(
+            stream->state, [stream, ends] { ReadWholeCharacters(stream->ring, ends, kChunkBytes, false); },
             [&] { WriteChunks(stream->ring, ends, nullptr); }, [&] { DecodeChunks(stream->ring, edge); });
     }
     // A single-byte page's chunks are read into its form; a mixed page's
