@@ -153,7 +153,9 @@ template <bool kAllAscii, bool kLatin1>
 Decoded DecodeKind(const CodePage& page, const unsigned char* in, std::size_t size, unsigned char* out,
                    bool substituting, unsigned char substitute, bool fallback) {
     Decoded result;
-    const bool euro = page.euro;  // held apart from the page, which the writes to `out` could alias
+    // Held apart from the page, which the writes to `out` could alias.
+    const bool euro = page.euro;
+    const UnicodeLookup codes = page.codes;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
@@ -176,6 +178,16 @@ Decoded DecodeKind(const CodePage& page, const unsigned char* in, std::size_t si
             const auto form = static_cast<unsigned char>(lead << 6 | (in[i + 1] & 0x3F));
             if (!euro || form != kEuroSlot) {
                 out[o++] = form;
+                i += 2;
+                continue;
+            }
+        }
+        // The other pages' letters of two bytes (Greek, Cyrillic, Hebrew,
+        // Arabic, Latin-2) straight through the lookup.
+        if (!kLatin1 && lead >= 0xC2 && lead <= 0xDF && size - i >= 2 && IsContinuation(in[i + 1])) {
+            const std::uint16_t code = LookUp(codes, static_cast<char32_t>((lead & 0x1F) << 6 | (in[i + 1] & 0x3F)));
+            if (code != kNoCode) {
+                out[o++] = static_cast<unsigned char>(code);
                 i += 2;
                 continue;
             }
