@@ -77,6 +77,13 @@ struct CodePage {
 
 extern const std::span<const CodePage> kCodePages;
 
+// The code of `character` in the page, or kNoCode; with `fallback` also
+// among ICU's fallbacks.
+inline std::uint16_t PageCode(const CodePage& page, char32_t character, bool fallback) {
+    const std::uint16_t code = LookUp(page.codes, character);
+    return code == kNoCode && fallback ? FallbackCode(page.fallbacks, character) : code;
+}
+
 // The page that `text` names: "037", "37", "cp037", "ibm-037", "IBM037",
 // in any case; nullptr when it names none.
 const CodePage* FindCodePage(std::string_view text);

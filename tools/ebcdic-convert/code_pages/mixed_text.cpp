@@ -40,12 +40,6 @@ inline std::size_t PutCode(const ByteTables& tables, MixedWriting& state, std::u
     return o;
 }
 
-std::uint16_t CodeOf(const CodePage& page, char32_t character, bool fallback) {
-    std::uint16_t code = LookUp(page.codes, character);
-    if (code == kNoCode && fallback) code = FallbackCode(page.fallbacks, character);
-    return code;
-}
-
 // The pair of the sequence `first`, `second`, or kNoCode.
 std::uint16_t SequencePair(const DoubleBytePage& pairs, char32_t first, char32_t second) {
     const Sequence* end = pairs.sequences + pairs.sequence_count;
@@ -75,14 +69,14 @@ std::uint16_t SubstituteCode(const CodePage& page, char32_t character) {
     const DoubleBytePage& pairs = *page.double_byte;
     for (std::size_t k = 0; k < pairs.single_substitute_count; ++k) {
         const CharacterRange& range = pairs.single_substitutes[k];
-        if (character >= range.first && character <= range.last) return 0x100 | kSingleSubstitute;
+        if (character >= range.first && character <= range.last) return kSingleSubstitute;
     }
     return pairs.pair_substitute;
 }
 
 // Writes the single SUB as it stands (0x3F is no form byte), or the pair.
 std::size_t PutSubstitute(const ByteTables& tables, MixedWriting& state, std::uint16_t code, unsigned char* out) {
-    if (code >= 0x4040) return PutCode(tables, state, code, out);
+    if (code >= 0x100) return PutCode(tables, state, code, out);
     std::size_t o = 0;
     if (state.double_byte) {
         out[o++] = kShiftIn;
@@ -250,7 +244,7 @@ Decoded DecodeUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWri
             o += PutCode(tables, state, pair, out);
             i = next.taken;
         } else {
-            o += PutCode(tables, state, CodeOf(page, state.held, fallback), out);
+            o += PutCode(tables, state, PageCode(page, state.held, fallback), out);
         }
     }
     while (i < size) {
@@ -271,7 +265,7 @@ Decoded DecodeUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWri
                 if (next.valid) code = SequencePair(pairs, character.value, next.value);
                 if (code != kNoCode) character.taken += next.taken;
             }
-            if (code == kNoCode) code = CodeOf(page, character.value, fallback);
+            if (code == kNoCode) code = PageCode(page, character.value, fallback);
         }
         if (code != kNoCode) {
             o += PutCode(tables, state, code, out + o);
@@ -298,7 +292,7 @@ Decoded DecodeUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWri
 std::size_t EndUtf8Mixed(const CodePage& page, const ByteTables& tables, MixedWriting& state, unsigned char* out) {
     std::size_t o = 0;
     if (state.holding) {
-        o += PutCode(tables, state, CodeOf(page, state.held, false), out);
+        o += PutCode(tables, state, PageCode(page, state.held, false), out);
         state.holding = false;
     }
     if (state.double_byte) {

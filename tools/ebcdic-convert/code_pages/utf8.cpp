@@ -40,8 +40,7 @@ void CopyAsciiRun(const unsigned char* in, std::size_t size, std::size_t& i, uns
 
 // The form byte for `character`, or -1 when the page lacks it.
 int FormByte(const CodePage& page, char32_t character, bool fallback) {
-    std::uint16_t code = LookUp(page.codes, character);
-    if (code == kNoCode && fallback) code = FallbackCode(page.fallbacks, character);
+    const std::uint16_t code = PageCode(page, character, fallback);
     return code == kNoCode ? -1 : code;
 }
 
