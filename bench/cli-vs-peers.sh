@@ -11,10 +11,11 @@
 # letters go through the pages' own tables rather than Latin-1's).
 # A table of mixed pages takes Japanese text, mostly kanji, as UTF-8 and in
 # code page 930 with SO/SI, against iconv and uconv.
-# A fourth table, print and spanned, takes the same lines as spanned records
+# A table of print and spanned records takes the same lines as spanned records
 # (VBS), and lines of 100 000 bytes, against blocked records and the byte
 # mode, and 133-byte print records (FBA) and variable ones (VBA) with and
-# without --asa; --baseline runs the blocked rows with an earlier build too.
+# without --asa; --baseline runs the blocked rows and the 037 UTF-8 rows
+# with an earlier build too.
 # The cost of --asa is also given as the median of each round's ratio,
 # which a noisy machine sways less than the best or the median time.
 # usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N]
@@ -218,7 +219,12 @@ if [ -z "$only" ] || [ "$only" = code-pages ]; then
     sync "$utf8" "$latin1" "$cp037" "$greek" "$cp875" "$cyrillic" "$cp1025"
     echo
     echo "code pages: $(stat -c %s "$utf8") bytes of UTF-8 text, $(stat -c %s "$cp037") in code page 037"
-    run_table "UTF-8 to 037|$utf8|$program --to-ebcdic --code-page 037" \
+    entries=()
+    if [ -n "$baseline" ]; then
+        entries+=("UTF-8 to 037, baseline|$utf8|$baseline --to-ebcdic --code-page 037"
+                  "037 to UTF-8, baseline|$cp037|$baseline --to-ascii --code-page 037")
+    fi
+    run_table "${entries[@]}" "UTF-8 to 037|$utf8|$program --to-ebcdic --code-page 037" \
               "iconv UTF-8 to IBM037|$utf8|iconv -f UTF-8 -t IBM037" \
               "uconv UTF-8 to 037|$utf8|uconv -f UTF-8 -t ibm-37_P100-1995" \
               "bytes to EBCDIC, UTF-8|$utf8|$program --to-ebcdic" \
@@ -249,6 +255,8 @@ if [ -z "$only" ] || [ "$only" = code-pages ]; then
              "037 to UTF-8 $(ratio "${of[bytes to ASCII, 037]}" "${of[037 to UTF-8]}")," \
              "Latin-1 to 037 $(ratio "${of[bytes to EBCDIC, Latin-1]}" "${of[Latin-1 to 037]}")," \
              "037 to Latin-1 $(ratio "${of[bytes to ASCII, 037]}" "${of[037 to Latin-1]}")"
+        [ -n "$baseline" ] && echo "  against the baseline: UTF-8 to 037 $(ratio "${of[UTF-8 to 037, baseline]}" "${of[UTF-8 to 037]}")," \
+             "037 to UTF-8 $(ratio "${of[037 to UTF-8, baseline]}" "${of[037 to UTF-8]}")"
         echo "  against 037 on the same shape of text: UTF-8 to 875 $(ratio "${of[UTF-8 to 037]}" "${of[UTF-8 to 875]}")," \
              "875 to UTF-8 $(ratio "${of[037 to UTF-8]}" "${of[875 to UTF-8]}")," \
              "UTF-8 to 1025 $(ratio "${of[UTF-8 to 037]}" "${of[UTF-8 to 1025]}")," \
