@@ -6,17 +6,22 @@
 # lines as text and as variable and blocked records, with dd's unblock and
 # block, and the byte mode on the same bytes), and code pages (mostly-ASCII
 # text with some accented letters, as UTF-8 and Latin-1 and in code page
-# 037, with iconv and ICU's uconv, and the byte mode on the same bytes).
-# A fourth table, print and spanned, takes the same lines as spanned records
+# 037, with iconv and ICU's uconv, and the byte mode on the same bytes; the
+# same text with Greek letters in 875 and Cyrillic ones in 1025, whose
+# letters go through the pages' own tables rather than Latin-1's).
+# A table of mixed pages takes Japanese text, mostly kanji, as UTF-8 and in
+# code page 930 with SO/SI, against iconv and uconv.
+# A table of print and spanned records takes the same lines as spanned records
 # (VBS), and lines of 100 000 bytes, against blocked records and the byte
 # mode, and 133-byte print records (FBA) and variable ones (VBA) with and
-# without --asa; --baseline runs the blocked rows with an earlier build too.
-# A fifth, copybook, takes 170-byte records through their COBOL copybook
+# without --asa; --baseline runs the blocked rows and the 037 UTF-8 rows
+# with an earlier build too.
+# A sixth, copybook, takes 170-byte records through their COBOL copybook
 # to CSV and JSON Lines and back, against the byte mode on the same records.
 # The cost of --asa is also given as the median of each round's ratio,
 # which a noisy machine sways less than the best or the median time.
 # usage: bench/cli-vs-peers.sh [--json FILE] [--size MiB] [--runs N]
-#                              [--only bytes|records|code-pages|print|copybook] [--baseline PROGRAM]
+#                              [--only bytes|records|code-pages|mixed|print|copybook] [--baseline PROGRAM]
 #                              [PROGRAM]
 # PROGRAM defaults to build/native/ebcdic-convert.
 set -euo pipefail
@@ -110,7 +115,7 @@ json_entries() {
     echo
 }
 
-bytes_json="" records_json="" code_pages_json="" print_json="" copybook_json=""
+bytes_json="" records_json="" code_pages_json="" mixed_json="" print_json="" copybook_json=""
 if [ -z "$only" ] || [ "$only" = bytes ]; then
     input="$work/input.bin"
     head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$input"
@@ -193,9 +198,11 @@ fi
 if [ -z "$only" ] || [ "$only" = code-pages ]; then
     # Lines of 20 to 80 letters and spaces, one character in 50 an accented
     # Latin-1 letter (two bytes in UTF-8), up to $size_mib MiB; the same text
-    # in Latin-1 and in code page 037.
+    # in Latin-1 and in code page 037; and the same with Greek and Cyrillic
+    # letters in 875 and 1025.
     utf8="$work/text.utf8" latin1="$work/text.latin1" cp037="$work/text.037"
-    awk -v most="$((size_mib * 1024 * 1024))" 'BEGIN { srand(37); split("é ü ñ ß à ç ö å", accented, " ")
+    greek="$work/greek.utf8" cp875="$work/text.875" cyrillic="$work/cyrillic.utf8" cp1025="$work/text.1025"
+    letter_text() { awk -v most="$((size_mib * 1024 * 1024))" -v letters="$1" 'BEGIN { srand(37); split(letters, accented, " ")
         for (bytes = 0;;) {
             n = 20 + int(rand() * 61); s = ""; size = n + 1
             for (j = 0; j < n; j++) { r = rand()
@@ -204,13 +211,23 @@ if [ -z "$only" ] || [ "$only" = code-pages ]; then
                 else s = s sprintf("%c", 97 + int(rand() * 26)) }
             if (bytes + size > most) break
             bytes += size
-            print s } }' >"$utf8"
+            print s } }'; }
+    letter_text "é ü ñ ß à ç ö å" >"$utf8"
+    letter_text "α β γ δ ε ζ η θ" >"$greek"
+    letter_text "а б в г д е ж з" >"$cyrillic"
     "$program" --to-ebcdic --code-page 037 "$utf8" -o "$cp037"
     "$program" --to-ascii --code-page 037 --encoding latin-1 "$cp037" -o "$latin1"
-    sync "$utf8" "$latin1" "$cp037"
+    "$program" --to-ebcdic --code-page 875 "$greek" -o "$cp875"
+    "$program" --to-ebcdic --code-page 1025 "$cyrillic" -o "$cp1025"
+    sync "$utf8" "$latin1" "$cp037" "$greek" "$cp875" "$cyrillic" "$cp1025"
     echo
     echo "code pages: $(stat -c %s "$utf8") bytes of UTF-8 text, $(stat -c %s "$cp037") in code page 037"
-    run_table "UTF-8 to 037|$utf8|$program --to-ebcdic --code-page 037" \
+    entries=()
+    if [ -n "$baseline" ]; then
+        entries+=("UTF-8 to 037, baseline|$utf8|$baseline --to-ebcdic --code-page 037"
+                  "037 to UTF-8, baseline|$cp037|$baseline --to-ascii --code-page 037")
+    fi
+    run_table "${entries[@]}" "UTF-8 to 037|$utf8|$program --to-ebcdic --code-page 037" \
               "iconv UTF-8 to IBM037|$utf8|iconv -f UTF-8 -t IBM037" \
               "uconv UTF-8 to 037|$utf8|uconv -f UTF-8 -t ibm-37_P100-1995" \
               "bytes to EBCDIC, UTF-8|$utf8|$program --to-ebcdic" \
@@ -220,7 +237,15 @@ if [ -z "$only" ] || [ "$only" = code-pages ]; then
               "bytes to ASCII, 037|$cp037|$program --to-ascii" \
               "Latin-1 to 037|$latin1|$program --to-ebcdic --code-page 037 --encoding latin-1" \
               "bytes to EBCDIC, Latin-1|$latin1|$program --to-ebcdic" \
-              "037 to Latin-1|$cp037|$program --to-ascii --code-page 037 --encoding latin-1"
+              "037 to Latin-1|$cp037|$program --to-ascii --code-page 037 --encoding latin-1" \
+              "UTF-8 to 875|$greek|$program --to-ebcdic --code-page 875" \
+              "iconv UTF-8 to IBM875|$greek|iconv -f UTF-8 -t IBM875" \
+              "uconv UTF-8 to 875|$greek|uconv -f UTF-8 -t ibm-875_P100-1995" \
+              "875 to UTF-8|$cp875|$program --to-ascii --code-page 875" \
+              "iconv IBM875 to UTF-8|$cp875|iconv -f IBM875 -t UTF-8" \
+              "uconv 875 to UTF-8|$cp875|uconv -f ibm-875_P100-1995 -t UTF-8" \
+              "UTF-8 to 1025|$cyrillic|$program --to-ebcdic --code-page 1025" \
+              "1025 to UTF-8|$cp1025|$program --to-ascii --code-page 1025"
     echo
     for statistic in best median; do
         declare -n of=$statistic
@@ -233,9 +258,65 @@ if [ -z "$only" ] || [ "$only" = code-pages ]; then
              "037 to UTF-8 $(ratio "${of[bytes to ASCII, 037]}" "${of[037 to UTF-8]}")," \
              "Latin-1 to 037 $(ratio "${of[bytes to EBCDIC, Latin-1]}" "${of[Latin-1 to 037]}")," \
              "037 to Latin-1 $(ratio "${of[bytes to ASCII, 037]}" "${of[037 to Latin-1]}")"
+        [ -n "$baseline" ] && echo "  against the baseline: UTF-8 to 037 $(ratio "${of[UTF-8 to 037, baseline]}" "${of[UTF-8 to 037]}")," \
+             "037 to UTF-8 $(ratio "${of[037 to UTF-8, baseline]}" "${of[037 to UTF-8]}")"
+        echo "  against 037 on the same shape of text: UTF-8 to 875 $(ratio "${of[UTF-8 to 037]}" "${of[UTF-8 to 875]}")," \
+             "875 to UTF-8 $(ratio "${of[037 to UTF-8]}" "${of[875 to UTF-8]}")," \
+             "UTF-8 to 1025 $(ratio "${of[UTF-8 to 037]}" "${of[UTF-8 to 1025]}")," \
+             "1025 to UTF-8 $(ratio "${of[037 to UTF-8]}" "${of[1025 to UTF-8]}")"
         unset -n of
     done
     code_pages_json=$(json_entries)
+    ran=()
+fi
+
+if [ -z "$only" ] || [ "$only" = mixed ]; then
+    # Lines of 20 to 60 characters, 80 in 100 kanji, 12 kana and 8 Latin
+    # letters, digits or spaces, all of code page 930 (ICU's characters for
+    # its pairs), up to $size_mib MiB; the same text in 930, with SO/SI.
+    japanese="$work/japanese.utf8" cp930="$work/japanese.930"
+    python3 - "$((size_mib * 1024 * 1024))" "$japanese" <<'PYTHON'
+import random, subprocess, sys
+pairs = b"".join(bytes([0x0E, l, t, 0x0F, 0x25]) for l in range(0x41, 0xFF) for t in range(0x41, 0xFF))
+chars = subprocess.run(["uconv", "-f", "ibm-930_P120-1999", "-t", "UTF-8", "--callback", "skip"],
+                       input=pairs, capture_output=True, check=True).stdout.decode().split("\n")
+kanji = [c for c in chars if len(c) == 1 and 0x4E00 <= ord(c) <= 0x9FFF]
+kana = [c for c in chars if len(c) == 1 and 0x3041 <= ord(c) <= 0x30FE]
+latin = list("abcdefghijklmnopqrstuvwxyz0123456789     ")
+most, size = int(sys.argv[1]), 0
+random.seed(930)
+with open(sys.argv[2], "wb") as out:
+    while True:
+        lines = []
+        for _ in range(1000):
+            kinds = random.choices((kanji, kana, latin), weights=(80, 12, 8), k=random.randint(20, 60))
+            lines.append("".join(random.choice(kind) for kind in kinds))
+        block = ("\n".join(lines) + "\n").encode()
+        if size + len(block) > most:
+            break
+        out.write(block)
+        size += len(block)
+PYTHON
+    "$program" --to-ebcdic --code-page 930 "$japanese" -o "$cp930"
+    sync "$japanese" "$cp930"
+    echo
+    echo "mixed pages: $(stat -c %s "$japanese") bytes of Japanese UTF-8 text, $(stat -c %s "$cp930") in code page 930"
+    run_table "UTF-8 to 930|$japanese|$program --to-ebcdic --code-page 930" \
+              "iconv UTF-8 to IBM930|$japanese|iconv -f UTF-8 -t IBM930" \
+              "uconv UTF-8 to 930|$japanese|uconv -f UTF-8 -t ibm-930_P120-1999" \
+              "930 to UTF-8|$cp930|$program --to-ascii --code-page 930" \
+              "iconv IBM930 to UTF-8|$cp930|iconv -f IBM930 -t UTF-8" \
+              "uconv 930 to UTF-8|$cp930|uconv -f ibm-930_P120-1999 -t UTF-8"
+    echo
+    for statistic in best median; do
+        declare -n of=$statistic
+        echo "by $statistic time: UTF-8 to 930 is $(ratio "${of[iconv UTF-8 to IBM930]:-0}" "${of[UTF-8 to 930]}")x" \
+             "as fast as iconv, $(ratio "${of[uconv UTF-8 to 930]:-0}" "${of[UTF-8 to 930]}")x as fast as uconv;" \
+             "930 to UTF-8 $(ratio "${of[iconv IBM930 to UTF-8]:-0}" "${of[930 to UTF-8]}")x as fast as iconv," \
+             "$(ratio "${of[uconv 930 to UTF-8]:-0}" "${of[930 to UTF-8]}")x as fast as uconv"
+        unset -n of
+    done
+    mixed_json=$(json_entries)
     ran=()
 fi
 
@@ -350,6 +431,8 @@ if [ -n "$json" ]; then
         [ -n "$records_json" ] && echo "$records_json"
         echo "], \"code_pages\": ["
         [ -n "$code_pages_json" ] && echo "$code_pages_json"
+        echo "], \"mixed\": ["
+        [ -n "$mixed_json" ] && echo "$mixed_json"
         echo "], \"print\": ["
         [ -n "$print_json" ] && echo "$print_json"
         echo "], \"copybook\": ["

@@ -1,6 +1,7 @@
-// The code pages against ICU's converters, at test time: every byte both
-// ways, the round trip, the characters a page lacks, LF and NEL swapped,
-// and the UTF-8 on the other side.
+// The code pages against ICU's converters, at test time: every single
+// byte both ways, every pair of the mixed pages both ways, every code point
+// of the BMP with fallbacks and without, LF and NEL swapped, what ICU
+// drops and substitutes, and the UTF-8 on the other side.
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -14,6 +15,7 @@
 
 #include "code_pages/byte_tables.h"
 #include "code_pages/code_pages.h"
+#include "code_pages/mixed_text.h"
 #include "code_pages/utf8.h"
 
 namespace {
@@ -33,28 +35,46 @@ Converter Open(const std::string& name) {
     return U_SUCCESS(status) ? std::move(converter) : nullptr;
 }
 
-// What ICU makes of one EBCDIC byte.
-UChar IcuCharacter(UConverter* converter, unsigned char byte) {
-    UChar character[4] = {};
-    UErrorCode status = U_ZERO_ERROR;
-    const char source = static_cast<char>(byte);
-    const int32_t length = ucnv_toUChars(converter, character, 4, &source, 1, &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    EXPECT_EQ(length, 1);
-    return character[0];
+// The code points of UTF-16 text.
+std::u32string CodePoints(const UChar* text, int32_t length) {
+    std::u32string points;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(text, i, length, c);
+        points += static_cast<char32_t>(c);
+    }
+    return points;
 }
 
-// ICU's bytes for one character; empty when the page lacks it.
-std::string IcuBytes(UConverter* converter, char32_t character) {
-    const UChar source = static_cast<UChar>(character);
-    char bytes[8];
+// What ICU makes of EBCDIC `bytes`: the characters; empty when it refuses
+// them or finds none.
+std::u32string IcuCharacters(UConverter* converter, const std::string& bytes) {
+    UChar characters[16] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(converter);
+    const int32_t length =
+        ucnv_toUChars(converter, characters, 16, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    return U_SUCCESS(status) ? CodePoints(characters, length) : std::u32string();
+}
+
+// ICU's bytes for `characters`; empty when the page lacks one.
+std::string IcuBytes(UConverter* converter, const std::u32string& characters) {
+    std::u16string utf16;
+    for (const char32_t c : characters) {
+        UChar units[2];
+        int32_t count = 0;
+        U16_APPEND_UNSAFE(units, count, static_cast<UChar32>(c));
+        utf16.append(reinterpret_cast<const char16_t*>(units), static_cast<std::size_t>(count));
+    }
+    char bytes[32];
     UErrorCode status = U_ZERO_ERROR;
     ucnv_resetFromUnicode(converter);
-    const int32_t length = ucnv_fromUChars(converter, bytes, sizeof bytes, &source, 1, &status);
+    const int32_t length = ucnv_fromUChars(converter, bytes, sizeof bytes, reinterpret_cast<const UChar*>(utf16.data()),
+                                           static_cast<int32_t>(utf16.size()), &status);
     return U_SUCCESS(status) ? std::string(bytes, static_cast<std::size_t>(length)) : std::string();
 }
 
-// The bytes of `text` converted from `from` to `to` by ICU.
+// The bytes of `text` converted from `from` to `to` by ICU, substituting.
 std::string IcuConvert(const char* to, const char* from, const std::string& text) {
     std::vector<char> out(text.size() * 4 + 16);
     UErrorCode status = U_ZERO_ERROR;
@@ -64,30 +84,90 @@ std::string IcuConvert(const char* to, const char* from, const std::string& text
     return std::string(out.data(), static_cast<std::size_t>(length));
 }
 
+std::string Utf8(const std::u32string& characters) {
+    std::string text;
+    for (const char32_t c : characters) {
+        unsigned char bytes[4];
+        text.append(reinterpret_cast<const char*>(bytes), WriteUtf8(c, bytes));
+    }
+    return text;
+}
+
+std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
 std::string AllBytes() {
     std::string bytes;
     for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
     return bytes;
 }
 
-// Compares `tables` of `page` with ICU's converter `name`, both ways.
-void ExpectSameAsIcu(const CodePage& page, const ByteTables& tables, const std::string& name) {
+bool IsMixed(const CodePage& page) { return page.double_byte != nullptr; }
+
+// What the converter makes of a single-byte page's byte: its character,
+// or empty.
+std::u32string OwnCharacter(const CodePage& page, const ByteTables& tables, unsigned char byte) {
+    const char32_t character = FormCharacter(page, tables.from_ebcdic[byte]);
+    return character == kNoCharacter ? std::u32string() : std::u32string(1, character);
+}
+
+// The converter's bytes for `text` (UTF-8), whole: a single-byte page's
+// form through its table, a mixed page's with its shifts; empty when
+// refused.
+std::string OwnBytes(const CodePage& page, const ByteTables& tables, const std::string& text, bool fallback,
+                     bool substituting = false) {
+    const std::vector<unsigned char> in = Bytes(text);
+    std::vector<unsigned char> out(MostMixedBytes(in.size()));
+    if (IsMixed(page)) {
+        MixedWriting state;
+        const Decoded decoded =
+            DecodeUtf8Mixed(page, tables, state, in.data(), in.size(), out.data(), substituting, fallback);
+        if (decoded.refused) return {};
+        const std::size_t size = decoded.written + EndUtf8Mixed(page, tables, state, out.data() + decoded.written);
+        return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+    const Decoded decoded = DecodeUtf8(page, in.data(), in.size(), out.data(), substituting,
+                                       tables.from_ebcdic[0x3F], fallback);
+    if (decoded.refused) return {};
+    TranslateBytes(tables.to_ebcdic, out.data(), out.data(), static_cast<std::int32_t>(decoded.written));
+    return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(decoded.written));
+}
+
+// A mixed page's EBCDIC `bytes` as UTF-8, as one text; empty when refused.
+std::string OwnMixedUtf8(const CodePage& page, const ByteTables& tables, const std::string& bytes,
+                         bool substituting = false) {
+    const std::vector<unsigned char> in = Bytes(bytes);
+    std::vector<unsigned char> out(MostUtf8ForMixed(in.size()) + MostUtf8ForMixed(0));
+    MixedReading state;
+    MixedEncoded encoded = EncodeUtf8Mixed(page, tables, state, in.data(), in.size(), out.data(), substituting);
+    if (encoded.refused) return {};
+    const std::size_t size = encoded.written;
+    encoded = EndEncodeUtf8Mixed(page, state, out.data() + size, substituting);
+    if (encoded.refused) return {};
+    return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size + encoded.written));
+}
+
+// Compares the single bytes of `page` in `tables` with ICU's converter
+// `name`, both ways: each byte's character (or none), and ICU's bytes for
+// that character.
+void ExpectSingleBytesAsIcu(const CodePage& page, const ByteTables& tables, const std::string& name) {
     const Converter converter = Open(name);
     ASSERT_NE(converter, nullptr) << name;
     for (int byte = 0; byte < 256; ++byte) {
-        const unsigned char form = tables.from_ebcdic[byte];
-        const char32_t character = FormCharacter(page, form);
-        EXPECT_EQ(IcuCharacter(converter.get(), static_cast<unsigned char>(byte)), character)
+        const auto b = static_cast<unsigned char>(byte);
+        // In a mixed page SO and SI switch the state; they stand for no character.
+        if (IsMixed(page) && (b == 0x0E || b == 0x0F)) continue;
+        const std::u32string character = OwnCharacter(page, tables, b);
+        EXPECT_EQ(IcuCharacters(converter.get(), std::string(1, static_cast<char>(b))), character)
             << name << " byte " << byte;
-        EXPECT_EQ(IcuBytes(converter.get(), character), std::string(1, static_cast<char>(byte)))
-            << name << " " << CharacterName(character);
-        EXPECT_EQ(tables.to_ebcdic[form], byte) << name << " round trip of byte " << byte;
+        if (character.empty()) continue;
+        EXPECT_EQ(OwnBytes(page, tables, Utf8(character), false), IcuBytes(converter.get(), character))
+            << name << " " << CharacterName(character[0]);
     }
 }
 
 TEST(CodePagesAgainstIcu, EveryByteBothWays) {
     for (const CodePage& page : kCodePages) {
-        ExpectSameAsIcu(page, TablesFor(&page, false), page.icu_name);
+        ExpectSingleBytesAsIcu(page, TablesFor(&page, false), page.icu_name);
     }
 }
 
@@ -97,32 +177,81 @@ TEST(CodePagesAgainstIcu, SwappedLfAndNlAsIcusSwaplfnl) {
         const std::string swapped = std::string(page.icu_name) + ",swaplfnl";
         // ICU offers the option only for the pages whose NL and LF it knows.
         if (Open(swapped) == nullptr) continue;
-        ExpectSameAsIcu(page, TablesFor(&page, true), swapped);
+        ExpectSingleBytesAsIcu(page, TablesFor(&page, true), swapped);
         ++compared;
     }
     EXPECT_GE(compared, 12);  // 037, 1047 and 1140 to 1149
 }
 
-// The Latin-1 characters and the euro sign: a page lacks exactly those ICU
-// cannot convert.
-TEST(CodePagesAgainstIcu, LacksWhatIcuLacks) {
+// Every pair of a mixed page, with its lead in 0x40 to 0xFE and any trail,
+// to Unicode and back, between SO and SI, through the converter's own
+// functions: ICU's characters, or a refusal where ICU has none.
+TEST(CodePagesAgainstIcu, EveryPairBothWays) {
+    int pages = 0;
+    for (const CodePage& page : kCodePages) {
+        if (!IsMixed(page)) continue;
+        ++pages;
+        const Converter converter = Open(page.icu_name);
+        ASSERT_NE(converter, nullptr) << page.icu_name;
+        const ByteTables tables = TablesFor(&page, false);
+        int assigned = 0;
+        for (int lead = 0x40; lead <= 0xFE; ++lead) {
+            for (int trail = 0; trail <= 0xFF; ++trail) {
+                if (trail == 0x0E || trail == 0x0F) continue;
+                const std::string pair{'\x0E', static_cast<char>(lead), static_cast<char>(trail), '\x0F'};
+                const std::u32string characters = IcuCharacters(converter.get(), pair);
+                const std::string utf8 = OwnMixedUtf8(page, tables, pair);
+                ASSERT_EQ(utf8, Utf8(characters)) << page.name << " pair " << std::hex << lead << trail;
+                if (characters.empty()) continue;
+                ++assigned;
+                ASSERT_EQ(OwnBytes(page, tables, utf8, false), IcuBytes(converter.get(), characters))
+                    << page.name << " pair " << std::hex << lead << trail;
+            }
+        }
+        EXPECT_GT(assigned, 9000) << page.name;
+    }
+    EXPECT_EQ(pages, 10);
+}
+
+// Every code point of the BMP, and for the mixed pages the planes past it,
+// from Unicode as ICU converts it: without fallbacks, and with them.
+TEST(CodePagesAgainstIcu, EveryCodePointWithAndWithoutFallbacks) {
     for (const CodePage& page : kCodePages) {
         const Converter converter = Open(page.icu_name);
         ASSERT_NE(converter, nullptr);
-        std::vector<char32_t> characters{kEuroSign};
-        for (char32_t c = 0; c < 0x100; ++c) characters.push_back(c);
-        for (const char32_t character : characters) {
-            const UChar utf16 = static_cast<UChar>(character);
-            char utf8[4];
-            UErrorCode status = U_ZERO_ERROR;
-            int32_t size = 0;
-            u_strToUTF8(utf8, sizeof utf8, &size, &utf16, 1, &status);
-            ASSERT_TRUE(U_SUCCESS(status));
-            unsigned char form[4];
-            const Decoded decoded = DecodeUtf8(page, reinterpret_cast<const unsigned char*>(utf8),
-                                               static_cast<std::size_t>(size), form, false, 0);
-            EXPECT_EQ(decoded.refused, IcuBytes(converter.get(), character).empty())
-                << page.name << " " << CharacterName(character);
+        const ByteTables tables = TablesFor(&page, false);
+        const char32_t last = IsMixed(page) ? 0x10FFFF : 0xFFFF;
+        for (const bool fallback : {false, true}) {
+            ucnv_setFallback(converter.get(), fallback);
+            int differ = 0;
+            for (char32_t c = 0; c <= last; ++c) {
+                if (c >= 0xD800 && c <= 0xDFFF) continue;
+                const std::u32string character(1, c);
+                const std::string icu = IcuBytes(converter.get(), character);
+                const std::string own = OwnBytes(page, tables, Utf8(character), fallback);
+                if (own != icu && ++differ <= 3) {
+                    ADD_FAILURE() << page.name << (fallback ? " with" : " without") << " fallbacks, "
+                                  << CharacterName(c);
+                }
+            }
+            EXPECT_EQ(differ, 0) << page.name;
+        }
+    }
+}
+
+// The two code points that 1390 and 1399 convert to one pair, and each
+// alone.
+TEST(CodePagesAgainstIcu, SequencesOfTwoToOnePair) {
+    for (const char* name : {"1390", "1399"}) {
+        const CodePage& page = *FindCodePage(name);
+        const Converter converter = Open(page.icu_name);
+        const ByteTables tables = TablesFor(&page, false);
+        for (const std::u32string& text : {std::u32string(U"\u304B\u309A"), std::u32string(U"\u304Bx\u304B\u309A"),
+                                          std::u32string(U"\u02E9\u02E5\u02E9"), std::u32string(U"\u304B")}) {
+            const std::string icu = IcuBytes(converter.get(), text);
+            ASSERT_FALSE(icu.empty());
+            EXPECT_EQ(OwnBytes(page, tables, Utf8(text), false), icu) << name;
+            EXPECT_EQ(OwnMixedUtf8(page, tables, icu), Utf8(text)) << name;
         }
     }
 }
@@ -150,8 +279,15 @@ Fate DecoderFate(const CodePage& page, char32_t character, bool substituting) {
     unsigned char utf8[4];
     int32_t size = 0;
     U8_APPEND_UNSAFE(utf8, size, code_point);
-    unsigned char form[4];
-    const Decoded decoded = DecodeUtf8(page, utf8, static_cast<std::size_t>(size), form, substituting, 0x1A);
+    unsigned char out[MostMixedBytes(4)];
+    Decoded decoded;
+    if (IsMixed(page)) {
+        MixedWriting state;
+        decoded = DecodeUtf8Mixed(page, TablesFor(&page, false), state, utf8, static_cast<std::size_t>(size), out,
+                                  substituting, false);
+    } else {
+        decoded = DecodeUtf8(page, utf8, static_cast<std::size_t>(size), out, substituting, 0x1A);
+    }
     if (decoded.refused || decoded.substituted > 0) return Fate::Refused;
     return decoded.written == 0 ? Fate::Dropped : Fate::Converted;
 }
@@ -159,9 +295,9 @@ Fate DecoderFate(const CodePage& page, char32_t character, bool substituting) {
 // Every code point that a page lacks is refused, or substituted, except
 // those that ICU drops even with its stop callback (U+FEFF, U+200B, ...),
 // which the decoder drops too, substituting or not. One page without the
-// euro and one with it: the others lack the same characters.
+// euro, one with it, and a mixed one: the others lack the same kinds.
 TEST(CodePagesAgainstIcu, DropsWhatIcuDrops) {
-    for (const char* name : {"037", "1140"}) {
+    for (const char* name : {"037", "1140", "930"}) {
         const CodePage& page = *FindCodePage(name);
         const Converter converter = Open(page.icu_name);
         ASSERT_NE(converter, nullptr);
@@ -177,25 +313,73 @@ TEST(CodePagesAgainstIcu, DropsWhatIcuDrops) {
     }
 }
 
-// Every EBCDIC byte to UTF-8 and back, against ICU's UTF-8.
+// The characters a mixed page lacks become what ICU's substitute callback
+// writes: 0x3F for some, the double-byte substitute in SO ... SI for the
+// others; and ill-formed UTF-8 as U+FFFD.
+TEST(CodePagesAgainstIcu, MixedSubstitutesAsIcu) {
+    for (const CodePage& page : kCodePages) {
+        if (!IsMixed(page)) continue;
+        const ByteTables tables = TablesFor(&page, false);
+        int substituted = 0;
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            std::string text = Utf8(std::u32string(1, c));
+            text.insert(text.begin(), 'a');
+            text += 'b';
+            if (!OwnBytes(page, tables, text, false).empty()) continue;
+            if (DecoderFate(page, c, false) != Fate::Refused) continue;
+            ++substituted;
+            ASSERT_EQ(OwnBytes(page, tables, text, false, true), IcuConvert(page.icu_name, "UTF-8", text))
+                << page.name << " " << CharacterName(c);
+        }
+        EXPECT_GT(substituted, 1000) << page.name;
+        const std::string ill_formed = "a\xE2\x82" "b\xFF";
+        EXPECT_EQ(OwnBytes(page, tables, ill_formed, false, true), IcuConvert(page.icu_name, "UTF-8", ill_formed))
+            << page.name;
+    }
+}
+
+// Every single byte to UTF-8 and back, against ICU's UTF-8, which writes
+// U+FFFD for a byte without a character.
 TEST(CodePagesAgainstIcu, Utf8BothWays) {
     const std::string ebcdic = AllBytes();
     for (const CodePage& page : kCodePages) {
+        if (IsMixed(page)) continue;
         const ByteTables tables = TablesFor(&page, false);
         unsigned char form[256];
         TranslateBytes(tables.from_ebcdic, reinterpret_cast<const unsigned char*>(ebcdic.data()), form, 256);
         unsigned char encoded[256 * kMostUtf8PerByte];
-        const std::size_t size = EncodeUtf8(page, form, 256, encoded);
+        const Encoded own = EncodeUtf8(page, form, 256, encoded, true);
         const std::string utf8 = IcuConvert("UTF-8", page.icu_name, ebcdic);
-        ASSERT_EQ(std::string(reinterpret_cast<const char*>(encoded), size), utf8) << page.name;
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(encoded), own.written), utf8) << page.name;
+        ASSERT_EQ(own.read, 256u);
+        EXPECT_EQ(EncodeUtf8(page, form, 256, encoded).refused, own.substituted > 0) << page.name;
 
-        const std::vector<unsigned char> in(utf8.begin(), utf8.end());
-        std::vector<unsigned char> back(in.size());
-        const Decoded decoded = DecodeUtf8(page, in.data(), in.size(), back.data(), false, 0);
-        ASSERT_FALSE(decoded.refused) << decoded.refusal.what;
-        ASSERT_EQ(decoded.written, 256u);
-        TranslateBytes(tables.to_ebcdic, back.data(), back.data(), 256);
-        EXPECT_EQ(std::string(back.begin(), back.begin() + 256), ebcdic) << page.name;
+        // Back, less the bytes without a character (which U+FFFD stands for).
+        std::string assigned;
+        for (const char byte : ebcdic) {
+            const auto b = static_cast<unsigned char>(byte);
+            if (FormCharacter(page, tables.from_ebcdic[b]) != kNoCharacter) assigned += byte;
+        }
+        const std::string characters = IcuConvert("UTF-8", page.icu_name, assigned);
+        EXPECT_EQ(OwnBytes(page, tables, characters, false), IcuConvert(page.icu_name, "UTF-8", characters))
+            << page.name;
+    }
+}
+
+// A mixed text of every kind, to UTF-8 against ICU: single bytes, pairs,
+// shifts, the double-byte space; substituted where ICU substitutes alike.
+TEST(CodePagesAgainstIcu, MixedTextToUtf8) {
+    for (const CodePage& page : kCodePages) {
+        if (!IsMixed(page)) continue;
+        const ByteTables tables = TablesFor(&page, false);
+        const std::string text = std::string("\xC1\xC2\x0E\x40\x40", 5) + IcuBytes(Open(page.icu_name).get(), U"\u4E00").substr(1, 2) +
+                                 "\x0F\x25\x0E\x0F\xF1";
+        EXPECT_EQ(OwnMixedUtf8(page, tables, text), IcuConvert("UTF-8", page.icu_name, text)) << page.name;
+        // An unassigned pair (FEFE is the substitute, never a character) and a byte without one.
+        const std::string faults = "\xC1\x0E\xFE\xFE\x0F\xFF\xC1";
+        EXPECT_EQ(OwnMixedUtf8(page, tables, faults, true), IcuConvert("UTF-8", page.icu_name, faults)) << page.name;
+        EXPECT_TRUE(OwnMixedUtf8(page, tables, faults).empty()) << page.name;
     }
 }
 

@@ -96,9 +96,9 @@ TEST(Utf8, EuroSignTakesTheEuroSlot) {
     EXPECT_EQ(Decode(Page("1140"), "\xE2\x82\xAC"), "\xA4");
     unsigned char form[] = {kEuroSlot, 0xE9, 'a'};
     unsigned char utf8[sizeof form * kMostUtf8PerByte];
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(utf8), EncodeUtf8(Page("1148"), form, 3, utf8)),
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(utf8), EncodeUtf8(Page("1148"), form, 3, utf8).written),
               "\xE2\x82\xAC\xC3\xA9" "a");
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(utf8), EncodeUtf8(Page("500"), form, 3, utf8)),
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(utf8), EncodeUtf8(Page("500"), form, 3, utf8).written),
               "\xC2\xA4\xC3\xA9" "a");
 }
 
@@ -146,7 +146,7 @@ TEST(Utf8, AsciiBlocksNextToOtherCharacters) {
         EXPECT_EQ(Decode(page, text), form) << at;
         std::vector<unsigned char> utf8(form.size() * kMostUtf8PerByte);
         const std::size_t size =
-            EncodeUtf8(page, reinterpret_cast<const unsigned char*>(form.data()), form.size(), utf8.data());
+            EncodeUtf8(page, reinterpret_cast<const unsigned char*>(form.data()), form.size(), utf8.data()).written;
         EXPECT_EQ(std::string(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(size)), text) << at;
     }
 }

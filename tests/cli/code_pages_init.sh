@@ -16,3 +16,10 @@ text() { tr -d '\r' <"$1"; }
 
 command -v uconv >/dev/null || framework_failure_ "no uconv (Debian: icu-devtools)"
 cp "$fixtures/all-bytes.bin" all-bytes.bin || framework_failure_ "no $fixtures/all-bytes.bin"
+
+# The pages that came after the Latin ones: single-byte, and mixed with
+# SO/SI; ICU's converter for any page by its number.
+new_single_byte_pages=(420 424 838 870 875 918 1025 1026 1097 1112 1122 1123 1130 1132 1137
+    1153 1154 1155 1156 1157 1158 1160 1164 4971 12712 16804)
+mixed_pages=(930 939 1390 1399 933 1364 935 1388 937 1371)
+icu_converter() { uconv -l | tr ' ' '\n' | grep -m1 "^ibm-$((10#$1))_"; }

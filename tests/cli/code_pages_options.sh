@@ -12,9 +12,18 @@ two pages|--to-ascii --code-page 037 --code-page 500 in.bin|more than one --code
 encoding with ebcdic.dll|--to-ascii --encoding utf-8 in.bin|--encoding needs --code-page: the tables of ebcdic.dll convert bytes
 encoding unknown|--to-ascii --code-page 037 --encoding utf-16 in.bin|--encoding 'utf-16' is neither utf-8 nor latin-1
 Latin-1 with a euro page|--to-ascii --code-page 1140 --encoding latin-1 in.bin|--encoding latin-1: code page 1140 holds the euro sign, which Latin-1 lacks (use utf-8)
-substitute to ASCII|--to-ascii --code-page 037 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
-substitute with Latin-1|--to-ebcdic --code-page 037 --encoding latin-1 --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
-substitute with ebcdic.dll|--to-ebcdic --substitute in.bin|--substitute needs --to-ebcdic from UTF-8 (--code-page P)
+substitute to Latin-1|--to-ascii --code-page 037 --encoding latin-1 --substitute in.bin|--substitute needs UTF-8 on the other side (--code-page P)
+substitute with Latin-1|--to-ebcdic --code-page 037 --encoding latin-1 --substitute in.bin|--substitute needs UTF-8 on the other side (--code-page P)
+substitute with ebcdic.dll|--to-ebcdic --substitute in.bin|--substitute needs UTF-8 on the other side (--code-page P)
+substitute with --code-page dll|--to-ascii --code-page dll --substitute in.bin|--substitute needs UTF-8 on the other side (--code-page P)
+fallback to ASCII|--to-ascii --code-page 037 --fallback in.bin|--fallback needs --to-ebcdic from UTF-8 (--code-page P)
+fallback with ebcdic.dll|--to-ebcdic --fallback in.bin|--fallback needs --to-ebcdic from UTF-8 (--code-page P)
+fallback with Latin-1|--to-ebcdic --code-page 037 --encoding latin-1 --fallback in.bin|--fallback needs --to-ebcdic from UTF-8 (--code-page P)
+Latin-1 with Greek|--to-ascii --code-page 875 --encoding latin-1 in.bin|--encoding latin-1: code page 875 holds characters that Latin-1 lacks (use utf-8)
+Latin-1 with Latin-2 and the euro|--to-ebcdic --code-page 1153 --encoding latin-1 in.bin|--encoding latin-1: code page 1153 holds characters that Latin-1 lacks (use utf-8)
+Latin-1 with Japanese|--to-ascii --code-page 930 --encoding latin-1 in.bin|--encoding latin-1: code page 930 holds characters that Latin-1 lacks (use utf-8)
+table of Cyrillic|--to-ascii --code-page 1025 --table|--table: code page 1025 holds characters that Latin-1 lacks, so it has no byte table to print
+table of Korean|--to-ebcdic --code-page ibm-933 --table|--table: code page 933 holds characters that Latin-1 lacks, so it has no byte table to print
 encoding with --code-page dll|--to-ebcdic --code-page dll --encoding latin-1 in.bin|--encoding needs a named code page: --code-page dll converts bytes with the tables of ebcdic.dll
 substitute with --table|--to-ebcdic --table --code-page 037 --substitute|--table prints the byte table and takes no --substitute
 list after -o|-o pre.txt --list-code-pages|--list-code-pages takes no other argument: '-o'
@@ -26,8 +35,26 @@ list after a direction|--to-ascii --list-code-pages --records|--list-code-pages 
 CASES
 [ ! -e pre.txt ] && [ ! -e lst.txt ] || fail_ "--list-code-pages beside -o wrote a file"
 expect_exit 0 stderr.out --list-code-pages
-[ "$(text stdout.out | wc -l)" -eq 22 ] || fail_ "--list-code-pages: $(text stdout.out)"
+[ "$(text stdout.out | wc -l)" -eq 58 ] || fail_ "--list-code-pages: $(text stdout.out)"
 text stdout.out | grep -qx "037   USA, Canada, Netherlands, Portugal, Brazil, Australia" || fail_ "no 037 in the list"
+text stdout.out | grep -qx "875   Greek" || fail_ "no 875 in the list"
+text stdout.out | grep -q "^930   Japanese" || fail_ "no 930 in the list"
+text stdout.out | grep -q "^16804 420 with the euro sign" || fail_ "no 16804 in the list"
+# Every page listed converts by the name it is listed under; a few, old
+# and new, single-byte and mixed, under each spelling.
+printf 'A\n' >a.txt
+names=()
+while read -r page _; do
+    [ "$page" = dll ] || names+=("$page")
+done < <(text stdout.out)
+for page in 037 875 1390; do
+    number=$((10#$page))
+    names+=("$number" "cp$page" "ibm-$page" "IBM$number")
+done
+for name in "${names[@]}"; do
+    convert --to-ebcdic --code-page "$name" a.txt -o name.ebc || fail_ "--code-page $name refused"
+    [ "$(hex name.ebc)" = "c1 25" ] || fail_ "--code-page $name: $(hex name.ebc)"
+done
 text stdout.out | grep -q "^dll .*default" || fail_ "the list does not name the default"
 # The grid of the page: '[' is BA in 037, 4A in 500; 037 to UTF-8 has
 # the same grid as to Latin-1.

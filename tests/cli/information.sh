@@ -12,8 +12,8 @@ diff dash.grid "$fixtures/ebcdic-to-ascii.grid" || fail_ "--to-ascii --table -o 
 # Every option the program takes, in the order --help describes them; add
 # a new one here.
 options=(--to-ebcdic --to-ascii -o --records --block-size --keep-padding --line-end --code-page --encoding
-    --swap-lf-nl --substitute --asa --progress --table --copybook --copybook-format --format --record-type --float
-    --keep-spaces --invalid --layout --list-code-pages -h --help --version)
+    --swap-lf-nl --substitute --fallback --asa --progress --table --copybook --copybook-format --format
+    --record-type --float --keep-spaces --invalid --layout --list-code-pages -h --help --version)
 convert --help | tr -d '\r' >help.out || fail_ "--help failed"
 grep -q '^Usage: ebcdic-convert' help.out || fail_ "--help prints no usage"
 for option in "${options[@]}"; do

@@ -95,6 +95,7 @@ struct Values {
     bool keep_padding = false;
     bool swap_lf_nl = false;
     bool substitute = false;
+    bool fallback = false;
     bool asa = false;
     bool progress = false;
     std::string input;
@@ -162,6 +163,7 @@ struct Declared {
     CLI::Option* code_page = nullptr;
     CLI::Option* encoding = nullptr;
     CLI::Option* substitute = nullptr;
+    CLI::Option* fallback = nullptr;
     CLI::Option* asa = nullptr;
     CLI::Option* table = nullptr;
     CLI::Option* copybook = nullptr;
@@ -275,17 +277,23 @@ Declared Declare(CLI::App& app, Values& values) {
                           "written (default lf; crlf for --format csv)");
     d.code_page = AddValue(app, values, kCodePage, &values.code_page,
                            "the EBCDIC code page: dll (default, the tables of\n"
-                           "ebcdic.dll), 037, 273, ..., 1047, 1140 to 1149\n"
-                           "(--list-code-pages)");
+                           "ebcdic.dll), 037, 273, ..., 875, 1025, ..., 1140,\n"
+                           "..., 930, 939, 933, 935, 937, ... (--list-code-pages)");
     d.encoding = AddValue(app, values, kEncoding, &values.encoding,
                           "with --code-page: the other side's encoding\n"
-                          "(default utf-8); latin-1 for pages without the euro");
+                          "(default utf-8); latin-1 for the pages whose\n"
+                          "characters all lie in Latin-1");
     CLI::Option* swap_lf_nl = app.add_flag("--swap-lf-nl", values.swap_lf_nl,
                  "EBCDIC 0x15 (NL) is LF and 0x25 is NEL (U+0085), as\n"
                  "in z/OS UNIX files");
     d.substitute = app.add_flag("--substitute", values.substitute,
-                                "--to-ebcdic from UTF-8: write EBCDIC SUB (0x3F) for\n"
-                                "what cannot be converted, and count it");
+                                "with UTF-8: write what ICU substitutes for what\n"
+                                "cannot be converted, and count it: EBCDIC SUB (0x3F)\n"
+                                "or a mixed page's 0xFEFE; --to-ascii U+FFFD (U+001A\n"
+                                "for a single byte of a mixed page)");
+    d.fallback = app.add_flag("--fallback", values.fallback,
+                              "--to-ebcdic from UTF-8: also convert the characters\n"
+                              "that ICU maps one way only (its fallbacks)");
     d.asa = app.add_flag("--asa", values.asa,
                          "--records: the first byte of each record is an ASA\n"
                          "carriage-control character (FBA, VBA print files)");
@@ -331,7 +339,8 @@ Declared Declare(CLI::App& app, Values& values) {
     Needs(d, d.line_end, {to_ascii}, "--line-end needs --to-ascii --records FORMAT or --copybook BOOK");
     Needs(d, d.asa, {d.records}, "--asa needs --records FORMAT");
     Needs(d, d.encoding, {d.code_page}, "--encoding needs --code-page: the tables of ebcdic.dll convert bytes");
-    Needs(d, d.substitute, {to_ebcdic}, "--substitute needs --to-ebcdic from UTF-8 (--code-page P)");
+    Needs(d, d.substitute, {d.code_page}, "--substitute needs UTF-8 on the other side (--code-page P)");
+    Needs(d, d.fallback, {to_ebcdic, d.code_page}, "--fallback needs --to-ebcdic from UTF-8 (--code-page P)");
     Needs(d, copybook_format, {d.copybook}, "--copybook-format needs --copybook BOOK");
     Needs(d, d.format, {d.copybook}, "--format needs --copybook BOOK");
     Needs(d, record_type, {d.copybook}, "--record-type needs --copybook BOOK");
@@ -341,7 +350,7 @@ Declared Declare(CLI::App& app, Values& values) {
     Needs(d, d.layout, {d.copybook}, "--layout needs --copybook BOOK");
     // The copybook's records have binary fields and text in the page's
     // characters: none of these has a meaning for them.
-    for (CLI::Option* other : {d.encoding, swap_lf_nl, d.substitute, d.asa, d.keep_padding, d.table}) {
+    for (CLI::Option* other : {d.encoding, swap_lf_nl, d.substitute, d.fallback, d.asa, d.keep_padding, d.table}) {
         Excludes(d, d.copybook, other, "--copybook reads its records through the copybook and takes no " +
                                            other->get_name());
     }
@@ -349,6 +358,7 @@ Declared Declare(CLI::App& app, Values& values) {
     Excludes(d, d.table, d.records, "--table prints the byte table and takes no --records");
     Excludes(d, d.table, progress, "--table prints the byte table and takes no --progress");
     Excludes(d, d.table, d.substitute, "--table prints the byte table and takes no --substitute");
+    Excludes(d, d.table, d.fallback, "--table prints the byte table and takes no --fallback");
     return d;
 }
 
@@ -381,6 +391,7 @@ std::string Lower(std::string_view text) {
 std::string ParseConversion(const Declared& d, const Values& values, Conversion& conversion) {
     conversion.swap_lf_nl = values.swap_lf_nl;
     conversion.substitute = values.substitute;
+    conversion.fallback = values.fallback;
     const bool copybook = d.copybook->count() > 0;
     if (copybook && d.code_page->count() > 0 && Lower(values.code_page) == "dll") {
         return "--copybook needs a code page for its text items: the tables of ebcdic.dll have no characters "
@@ -407,12 +418,22 @@ std::string ParseConversion(const Declared& d, const Values& values, Conversion&
                 return std::string("--encoding latin-1: code page ") + conversion.page->name +
                        " holds the euro sign, which Latin-1 lacks (use utf-8)";
             }
+            if (!conversion.page->latin1) {
+                return std::string("--encoding latin-1: code page ") + conversion.page->name +
+                       " holds characters that Latin-1 lacks (use utf-8)";
+            }
             conversion.encoding = Encoding::Latin1;
         } else {
             return "--encoding " + Quoted(values.encoding) + " is neither utf-8 nor latin-1";
         }
     }
     if (values.substitute && conversion.encoding != Encoding::Utf8) return RuleMessage(d, d.substitute, nullptr);
+    if (values.fallback && conversion.encoding != Encoding::Utf8) return RuleMessage(d, d.fallback, nullptr);
+    // A grid of bytes shows a page whose characters are bytes of Latin-1.
+    if (values.table && conversion.page != nullptr && !conversion.page->latin1) {
+        return std::string("--table: code page ") + conversion.page->name +
+               " holds characters that Latin-1 lacks, so it has no byte table to print";
+    }
     return {};
 }
 

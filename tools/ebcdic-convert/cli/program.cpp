@@ -112,6 +112,19 @@ ProgressUnits ProgressUnitsOf(const Options& options) {
     return options.direction == Direction::ToAscii ? ProgressUnits::RecordsIn : ProgressUnits::LinesIn;
 }
 
+// What the count of substitutes counts, after the number.
+std::string SubstitutesWritten(const Options& options) {
+    const bool mixed = options.conversion.page->double_byte != nullptr;
+    if (options.direction == Direction::ToEbcdic) {
+        return std::string(mixed ? " substitutes written, EBCDIC SUB (0x3F) or the double-byte 0xFEFE"
+                                 : " EBCDIC SUB (0x3F) written") +
+               ": one for each character the page lacks and each ill-formed UTF-8 sequence";
+    }
+    return mixed ? " substitutes written, U+001A for a single byte and U+FFFD for a pair: one for each byte or "
+                   "pair without a character and each shift out of place"
+                 : " U+FFFD written: one for each byte without a character in the page";
+}
+
 // Prints the copybook's layouts.
 int PrintLayout(const Options& options) {
     const copybook::ParsedBook parsed = copybook::ParseCopybookFile(options.copybook->path, options.copybook->source);
@@ -162,9 +175,7 @@ int Convert(const Options& options, const CopybookSetUp* copybook) {
     if (!error.empty()) Fail(error);
     if (!succeeded) return kExitFailure;
     if (const std::uint64_t substituted = *edge.substituted; substituted > 0) {
-        Fail(std::to_string(substituted) +
-             " EBCDIC SUB (0x3F) written: one for each character the page lacks and each ill-formed UTF-8 "
-             "sequence");
+        Fail(std::to_string(substituted) + SubstitutesWritten(options));
     }
     if (copybook != nullptr) {
         const std::string text = CountsText(copybook->conversion, counts);

@@ -14,7 +14,10 @@ struct Conversion {
     const CodePage* page = nullptr;  // null: the tables of ebcdic.dll
     Encoding encoding = Encoding::Bytes;
     bool swap_lf_nl = false;  // EBCDIC 0x15 is LF and 0x25 is NEL
-    bool substitute = false;  // UTF-8 that cannot be converted becomes EBCDIC SUB
+    // What cannot be converted is substituted as ICU substitutes it: EBCDIC
+    // SUB (or a mixed page's double-byte substitute), or U+FFFD (U+001A).
+    bool substitute = false;
+    bool fallback = false;  // ICU's fallbacks from Unicode convert too
 };
 
 // The EBCDIC byte that stands in for a character that cannot be converted.

@@ -378,6 +378,7 @@ private:
              "longer than " + most + ", the most a " + record + " holds" +
                  (kAsa ? " behind its ASA control byte" : ""));
         error_.offset_in_characters = settings_.lines_in_characters;
+        error_.offset_in_ebcdic = settings_.lines_in_ebcdic;
         return false;
     }
 

@@ -3,9 +3,10 @@
 std::string DescribeError(const FramingError& error) {
     if (*error.unit == '\0') return error.reason;
     const std::string block = error.block != 0 ? " of block " + std::to_string(error.block) : "";
+    const char* of = error.offset_in_characters ? " of the input: " : error.offset_in_ebcdic ? " of the EBCDIC: " : ": ";
     return std::string(error.unit) + " " + std::to_string(error.number) + block +
-           (error.offset_in_characters ? " at character " : " at byte ") + std::to_string(error.offset) +
-           (error.offset_in_characters ? " of the input: " : ": ") + error.reason;
+           (error.offset_in_characters ? " at character " : " at byte ") + std::to_string(error.offset) + of +
+           error.reason;
 }
 
 std::string ByteCount(std::uint64_t count) {

@@ -39,6 +39,7 @@ struct FramingError {
     std::uint64_t block = 0;   // the block that holds it, when it is counted within its block
     std::string reason;        // what is wrong, in words
     bool offset_in_characters = false;  // the offset counts the characters of UTF-8 input before it
+    bool offset_in_ebcdic = false;      // the offset counts the EBCDIC that the lines before it became
 };
 
 // "<unit> <number> at byte <offset>: <reason>", or "<unit> <number> of
@@ -46,7 +47,9 @@ struct FramingError {
 // segments of spanned records, 1 for a block's first); the reason alone
 // where it names the place itself (an empty unit); the caller adds the
 // file. UTF-8 lines reach the framer decoded, one byte per character, so
-// their offset is "at character <offset> of the input".
+// their offset is "at character <offset> of the input"; in a mixed page,
+// whose characters take one or two bytes and shifts besides, "at byte
+// <offset> of the EBCDIC".
 std::string DescribeError(const FramingError& error);
 
 // "1 byte", "17 bytes": for the reasons.

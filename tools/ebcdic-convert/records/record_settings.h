@@ -31,6 +31,7 @@ struct RecordSettings {
     bool keep_padding = false;                  // fixed records keep their trailing EBCDIC spaces
     unsigned char line_feed = 0x25;             // the EBCDIC byte of LF: 0x15 where NL and LF swap
     bool lines_in_characters = false;           // lines' lengths and offsets count characters (UTF-8)
+    bool lines_in_ebcdic = false;               // lines' offsets are those of their EBCDIC (mixed pages)
     bool asa = false;                           // each record starts with an ASA control byte
 };
 

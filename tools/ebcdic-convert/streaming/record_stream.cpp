@@ -110,7 +110,8 @@ StreamOutcome RecordStream(Direction direction, const RecordSettings& settings, 
                            const Endpoints& ends) {
     RecordSettings framing = settings;
     framing.line_feed = edge.tables.to_ebcdic[static_cast<unsigned char>('\n')];
-    framing.lines_in_characters = edge.utf8_page != nullptr;
+    framing.lines_in_characters = edge.utf8_page != nullptr && !IsMixed(edge);
+    framing.lines_in_ebcdic = IsMixed(edge);
     const auto make_framer = [&](OutputSink& sink) { return MakeFramer(direction, framing, sink); };
     if (direction == Direction::ToEbcdic) {
         return FramedStream(
