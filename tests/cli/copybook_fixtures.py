@@ -17,10 +17,14 @@ JSON Lines that the records must give, and BOOK.FORMAT for each format the
 copybook's records take: .fixed, .variable, .blocked (blocks of
 BLOCKED_SIZE bytes) and .spanned (blocks of SPANNED_SIZE bytes). For the
 batch, batch-details.FORMAT holds its details alone, which is what its CSV
-writes back.
+writes back, and batch-details.csv the CSV of those details: a header row
+of the items' names, then each record's values, quoted where RFC 4180
+needs it, each row ending with CR LF.
 
 usage: copybook_fixtures.py FOLDER
 """
+import csv
+import io
 import os
 import random
 import sys
@@ -65,6 +69,16 @@ def write_formats(folder, stem, records, fixed):
     write(folder, stem + ".spanned", fill_blocks(records, SPANNED_SIZE))
 
 
+def details_csv(records):
+    rows = [[fx.json_line(item) if not isinstance(item, str) else item for item in value.values()]
+            for value in records]
+    text = io.StringIO()
+    writer = csv.writer(text, lineterminator="\r\n")
+    writer.writerow(records[0].keys())
+    writer.writerows(rows)
+    return text.getvalue().encode()
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -75,8 +89,9 @@ def main():
         write(folder, stem + ".jsonl", "".join(fx.json_line(value) + "\n" for _, value in records).encode())
         write_formats(folder, stem, [data for data, _ in records], book == "customer.cpy")
         if book == "batch.cpy":
-            write_formats(folder, "batch-details", [data for data, value in records if "BATCH-DETAIL" in value],
-                          False)
+            details = [(data, value["BATCH-DETAIL"]) for data, value in records if "BATCH-DETAIL" in value]
+            write_formats(folder, "batch-details", [data for data, _ in details], False)
+            write(folder, "batch-details.csv", details_csv([value for _, value in details]))
 
 
 if __name__ == "__main__":
