@@ -3,7 +3,8 @@
 # blocked, spanned), both ways, against data files that copybook_fixtures.py
 # builds from IBM's storage formats and the formats' definitions: records
 # to the JSON Lines they hold, those lines back to the same bytes, and
-# records through CSV back to the same bytes.
+# records through CSV back to the same bytes. And the options that change
+# the values.
 # usage: copybook_records.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
 script_dir=$(cd "$(dirname "$0")" && pwd)
 . "$script_dir/init.sh"
@@ -76,5 +77,28 @@ while IFS='|' read -r text_format line_end; do
 done <<'CASES'
 jsonl|crlf
 csv|lf
+CASES
+
+# The options that change values, both ways (--keep-spaces is read only
+# --to-ascii; the spaces it keeps are written back as the padding they
+# were): a record of text (A, the bytes 4A and 9F, spaces) and a COMP-2.
+printf '       01  R.\n           05  T   PIC X(6).\n           05  F   COMP-2.\n' >values.cpy
+while IFS='|' read -r label options record line; do
+    read -ra words <<<"$options"
+    read -ra back <<<"${options/--keep-spaces/}"
+    # shellcheck disable=SC2059
+    printf "$record" >value.data
+    convert --to-ascii --copybook values.cpy --format jsonl "${words[@]}" value.data -o value.jsonl ||
+        fail_ "$label: to JSON Lines failed"
+    [ "$(cat value.jsonl)" = "$line" ] || fail_ "$label: gave '$(cat value.jsonl)', expected '$line'"
+    convert --to-ebcdic --copybook values.cpy --format jsonl "${back[@]}" value.jsonl -o value.back ||
+        fail_ "$label: back to records failed"
+    cmp -s value.back value.data || fail_ "$label: back to $(hex value.back), expected $(hex value.data)"
+done <<'CASES'
+code page 037 and hexadecimal floating point by default||\xc1\x4a\x9f\x40\x40\x40\x41\x10\x00\x00\x00\x00\x00\x00|{"T":"A¢¤","F":1}
+--keep-spaces|--keep-spaces|\xc1\x4a\x9f\x40\x40\x40\x41\x10\x00\x00\x00\x00\x00\x00|{"T":"A¢¤   ","F":1}
+--float ieee|--float ieee|\xc1\x4a\x9f\x40\x40\x40\x3f\xf0\x00\x00\x00\x00\x00\x00|{"T":"A¢¤","F":1}
+--code-page 273|--code-page 273|\xc1\x4a\x9f\x40\x40\x40\x41\x10\x00\x00\x00\x00\x00\x00|{"T":"AÄ¤","F":1}
+--code-page 1140|--code-page 1140|\xc1\x4a\x9f\x40\x40\x40\x41\x10\x00\x00\x00\x00\x00\x00|{"T":"A¢€","F":1}
 CASES
 pass_
