@@ -3,11 +3,7 @@
 # 256 MiB in each direction and text format, repeated from the fixtures
 # through a pipe.
 # usage: copybook_flat_memory.sh PROGRAM FIXTURES VERSION WORKDIR
-script_dir=$(cd "$(dirname "$0")" && pwd)
-. "$script_dir/init.sh"
-command -v python3 >/dev/null || framework_failure_ "needs python3"
-python3 "$script_dir/copybook_fixtures.py" fx || framework_failure_ "copybook_fixtures.py failed"
-books=$fixtures/copybook
+. "$(dirname "$0")/copybook_init.sh"
 
 # chunk FILE NAME: NAME holds FILE again and again, 4 MiB or more.
 chunk() {

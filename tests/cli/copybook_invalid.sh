@@ -5,11 +5,7 @@
 # the item, the count on standard error, and every other record as without
 # the fault.
 # usage: copybook_invalid.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
-script_dir=$(cd "$(dirname "$0")" && pwd)
-. "$script_dir/init.sh"
-command -v python3 >/dev/null || framework_failure_ "needs python3"
-python3 "$script_dir/copybook_fixtures.py" fx || framework_failure_ "copybook_fixtures.py failed"
-batch_types=HDR-TYPE=H:BATCH-HEADER,D:BATCH-DETAIL,T:BATCH-TRAILER
+. "$(dirname "$0")/copybook_init.sh"
 
 # bytes_of 'HH HH*N ...': the bytes, HH*N for N of them.
 bytes_of() {
@@ -35,7 +31,7 @@ while IFS='|' read -r label book data options at fault message nulls item; do
     else
         bytes_of "$fault" | dd of=bad.dat bs=1 seek="$at" conv=notrunc status=none
     fi
-    args=(--to-ascii --copybook "$fixtures/copybook/$book.cpy" --format jsonl "${extra[@]}")
+    args=(--to-ascii --copybook "$books/$book.cpy" --format jsonl "${extra[@]}")
     keep_me kept
     expect_exit 1 invalid.err "${args[@]}" bad.dat -o kept
     [ "$(tr -d '\r' <invalid.err)" = "ebcdic-convert: 'bad.dat': $message" ] ||
@@ -79,7 +75,7 @@ CASES
 # A record longer than its layout is an error too.
 cp fx/customer.variable long.dat && bytes_of "01 30 00 00 40*300" >>long.dat
 keep_me kept
-expect_exit 1 long.err --to-ascii --copybook "$fixtures/copybook/customer.cpy" --format csv --records variable \
+expect_exit 1 long.err --to-ascii --copybook "$books/customer.cpy" --format csv --records variable \
     long.dat -o kept
 [ "$(tr -d '\r' <long.err)" = "ebcdic-convert: 'long.dat': record 21 at byte 4260: the record has 300 bytes, more than the 209 of CUSTOMER-MASTER" ] ||
     fail_ "a long record: said '$(cat long.err)'"

@@ -3,13 +3,10 @@
 # ASCII (and outside any ANSI code page: the Windows program takes UTF-16
 # arguments), both ways and in messages.
 # usage: copybook_names.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
-script_dir=$(cd "$(dirname "$0")" && pwd)
-. "$script_dir/init.sh"
-command -v python3 >/dev/null || framework_failure_ "needs python3"
-python3 "$script_dir/copybook_fixtures.py" fx || framework_failure_ "copybook_fixtures.py failed"
+. "$(dirname "$0")/copybook_init.sh"
 
-mkdir -p 書庫 && cp "$fixtures/copybook/customer.cpy" 書庫/顧客.cpy &&
-    cp "$fixtures/copybook/orders.cpy" "$fixtures/copybook/ordaddr.cpy" 書庫/ &&
+mkdir -p 書庫 && cp "$books/customer.cpy" 書庫/顧客.cpy &&
+    cp "$books/orders.cpy" "$books/ordaddr.cpy" 書庫/ &&
     cp fx/customer.fixed データ.dat && cp fx/orders.variable заказы.dat || framework_failure_ "cannot copy the fixtures"
 
 convert --layout --copybook 書庫/顧客.cpy >layout.txt || fail_ "--layout failed"

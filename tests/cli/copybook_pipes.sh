@@ -3,24 +3,8 @@
 # descriptor words, records, UTF-8 characters, quoted CSV fields and line
 # ends: the same output as from the file. And --progress counts records.
 # usage: copybook_pipes.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
-script_dir=$(cd "$(dirname "$0")" && pwd)
-. "$script_dir/init.sh"
-command -v python3 >/dev/null || framework_failure_ "needs python3"
-python3 "$script_dir/copybook_fixtures.py" fx || framework_failure_ "copybook_fixtures.py failed"
-books=$fixtures/copybook
+. "$(dirname "$0")/copybook_init.sh"
 
-# pieces FILE CUT...: FILE through a pipe, a pause at each byte offset CUT
-# (in increasing order).
-pieces() {
-    local file=$1 at=0 cut
-    shift
-    for cut in "$@"; do
-        tail -c +$((at + 1)) "$file" | head -c $((cut - at))
-        sleep 0.05
-        at=$cut
-    done
-    tail -c +$((at + 1)) "$file"
-}
 # The offset of the first byte BYTE (a $'...' string) in FILE.
 first() { LC_ALL=C grep -abo -m1 "$2" "$1" | head -1 | cut -d: -f1; }
 

@@ -5,11 +5,8 @@
 # layout named and counts the others on standard error, a single layout is
 # not wrapped, and several values may name one layout.
 # usage: copybook_record_types.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
-script_dir=$(cd "$(dirname "$0")" && pwd)
-. "$script_dir/init.sh"
-command -v python3 >/dev/null || framework_failure_ "needs python3"
-python3 "$script_dir/copybook_fixtures.py" fx || framework_failure_ "copybook_fixtures.py failed"
-batch=("$fixtures/copybook/batch.cpy" --records variable)
+. "$(dirname "$0")/copybook_init.sh"
+batch=("$books/batch.cpy" --records variable)
 headers=$(grep -c '^{"BATCH-HEADER"' fx/batch.jsonl)
 details=$(grep -c '^{"BATCH-DETAIL"' fx/batch.jsonl)
 trailers=$(grep -c '^{"BATCH-TRAILER"' fx/batch.jsonl)

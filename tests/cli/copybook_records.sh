@@ -6,15 +6,10 @@
 # records through CSV back to the same bytes. And the options that change
 # the values.
 # usage: copybook_records.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
-script_dir=$(cd "$(dirname "$0")" && pwd)
-. "$script_dir/init.sh"
-command -v python3 >/dev/null || framework_failure_ "needs python3"
-python3 "$script_dir/copybook_fixtures.py" fx || framework_failure_ "copybook_fixtures.py failed"
-books=$fixtures/copybook
+. "$(dirname "$0")/copybook_init.sh"
 
-# The batch's layouts are told apart by their first byte; its CSV holds one
-# layout, the first named, and writes back those records alone.
-batch_types=HDR-TYPE=H:BATCH-HEADER,D:BATCH-DETAIL,T:BATCH-TRAILER
+# The batch's CSV holds one layout, the first that --record-type names: its
+# details, which are all that it writes back.
 details_first=HDR-TYPE=D:BATCH-DETAIL,H:BATCH-HEADER,T:BATCH-TRAILER
 
 # Each row: the copybook, the record options both ways, the options of
