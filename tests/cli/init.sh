@@ -52,6 +52,20 @@ no_temporary_files() {
 
 hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
+# pieces FILE CUT...: FILE on standard output with a pause at each byte
+# offset CUT (in increasing order), so that a reader of a pipe gets it in
+# those pieces.
+pieces() {
+    local file=$1 at=0 cut
+    shift
+    for cut in "$@"; do
+        tail -c +$((at + 1)) "$file" | head -c $((cut - at))
+        sleep 0.05
+        at=$cut
+    done
+    tail -c +$((at + 1)) "$file"
+}
+
 # Background processes to end when the case ends, and folders to make
 # writable again so that the next run can remove them.
 background=()

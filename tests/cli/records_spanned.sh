@@ -24,17 +24,6 @@ cmp -s out.txt fx/mixed.txt || fail_ "mixed layout: the lines differ"
 
 # Reads that end inside an SDW, inside segment data and inside a BDW: the
 # input comes through a pipe in pieces.
-pieces() {
-    local file=$1
-    shift
-    local at=0 cut
-    for cut in "$@"; do
-        tail -c +$((at + 1)) "$file" | head -c $((cut - at))
-        sleep 0.05
-        at=$cut
-    done
-    tail -c +$((at + 1)) "$file"
-}
 pieces fx/lines.40.vbs 2 7 41 45 123 | convert --to-ascii --records spanned >out.txt ||
     fail_ "pieces: --to-ascii failed"
 cmp -s out.txt fx/lines.40.txt || fail_ "pieces: the lines differ"

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""The copybook library against GnuCOBOL (cobc -std=ibm), an independent
-COBOL implementation, on the fixture copybooks:
-- every named item's offset and length, as the compiler gives them
-  (addresses relative to the record, FUNCTION LENGTH), SYNCHRONIZED
-  included;
+"""ebcdic-convert --copybook against GnuCOBOL (cobc -std=ibm), an
+independent COBOL implementation, on the fixture copybooks:
+- every named item's offset and length in the program's --layout listing,
+  as the compiler gives them (addresses relative to the record, FUNCTION
+  LENGTH), SYNCHRONIZED included;
 - packed decimal and binary storage that GnuCOBOL writes, read by the
-  library;
-- the same kinds of storage that the library writes, read back by
-  GnuCOBOL.
+  program into JSON Lines;
+- the same kinds of storage that the program writes from JSON Lines, read
+  back by GnuCOBOL.
 GnuCOBOL's COMP-5 is little-endian and its COMP-1 and COMP-2 are IEEE, so
 those are left out of the storage checks, and its text and zoned decimal
 are ASCII. Where GnuCOBOL lays out SYNCHRONIZED items otherwise than IBM's
@@ -16,31 +16,82 @@ group's leading slack bytes inside the group and aligns 8-byte binary on 8
 bytes), the fixtures keep out of the way: their items are synchronized one
 by one. Exits 77 where cobc is missing.
 
-Usage: gnucobol_test.py TOOL FIXTURES WORK"""
+Usage: gnucobol_test.py PROGRAM FIXTURES WORK [EMULATOR...]"""
 
 import json
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
 from decimal import Decimal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tool_files import run_tool  # noqa: E402
+from program_run import convert, layout_listing, run  # noqa: E402
 
 FIXTURES = ("customer.cpy", "orders.cpy", "batch.cpy")
 # The records whose storage is checked, by copybook: their packed and
 # binary items outside tables.
 STORAGE = (("customer.cpy", "CUSTOMER-MASTER"), ("batch.cpy", "BATCH-DETAIL"), ("batch.cpy", "BATCH-TRAILER"))
 
+# A line of the listing: LEVEL NAME START END LENGTH USAGE, indented by
+# level.
+LISTING_LINE = re.compile(r"^ *(\d\d) (\S+) +(\d+) +(\d+) +(\d+)  (.*)$")
+KINDS = {"GROUP": "group", "PACKED-DECIMAL": "packed", "BINARY": "binary", "COMP-5": "comp-5", "COMP-1": "comp-1",
+         "COMP-2": "comp-2"}
+
 
 class Item:
-    def __init__(self, line):
-        fields = line.split("\t")
-        self.path, self.offset, self.size, self.kind = fields[0], int(fields[1]), int(fields[2]), fields[3]
-        self.digits, self.scale, self.counts, self.reference = int(fields[4]), int(fields[5]), int(fields[6]), fields[7]
-        self.record = self.path.split(".")[0]
+    """A named item of the listing, with what the listing's levels and
+    usage give: its JSON path (its record's name first), its COBOL
+    reference (qualified by the named groups above it, subscripted (1) for
+    each table it is in or is), and the largest count it gives a table
+    (or 0)."""
+
+    def __init__(self, match, above):
+        level, self.name, start, _, length, usage = match.groups()
+        self.level, self.offset, self.size, self.usage = int(level), int(start) - 1, int(length), usage
+        self.above = above
+        words = usage.replace(",", "").split()
+        self.kind = KINDS.get(words[0], "zoned" if " digit" in usage else "text")
+        digits, scale = re.search(r"(\d+) digits?\b", usage), re.search(r"scale (-?\d+)", usage)
+        self.digits = int(digits.group(1)) if digits else 0
+        self.scale = int(scale.group(1)) if scale else 0
+        self.signed = ", signed" in usage
+        self.occurs = "OCCURS " in usage
+        depending = re.search(r"OCCURS \d+ TO (\d+) DEPENDING ON (\S+)", usage)
+        self.depending = (depending.group(2), int(depending.group(1))) if depending else None
+        self.counts = 0
+        names = [item.name for item in above if item.name != "FILLER"]
+        self.record = (names + [self.name])[0]
+        self.path = ".".join(names + [self.name])
+        self.reference = " OF ".join([self.name] + names[::-1])
+        subscripts = sum(1 for item in above + [self] if item.occurs)
+        if subscripts:
+            self.reference += " (" + " ".join(["1"] * subscripts) + ")"
+
+
+def listed_items(command, book, work):
+    """The named items of the copybook's --layout listing, in its order."""
+    items, above = [], []
+    for line in layout_listing(command, book, work):
+        match = LISTING_LINE.match(line)
+        if match is None:
+            sys.exit(f"{book}: not a line of the listing: {line!r}")
+        level = int(match.group(1))
+        while above and (above[-1].level >= level or level in (1, 77)):
+            above.pop()
+        item = Item(match, list(above))
+        above.append(item)
+        if item.name != "FILLER":
+            items.append(item)
+    for table in items:
+        if table.depending:
+            name, most = table.depending
+            count = next(item for item in items if item.record == table.record and item.name == name)
+            count.counts = most
+    return items
 
 
 def cobol_lines(words, indent=11):
@@ -86,18 +137,7 @@ def build(work, name, source, fixtures):
     return executable
 
 
-def run(command, work, data=None):
-    """The command's output, or for copybook_tool's decode and encode what
-    it makes of `data`."""
-    if data is not None:
-        return run_tool(command, data, work)
-    result = subprocess.run(command, cwd=work, capture_output=True)
-    if result.returncode != 0:
-        sys.exit(f"{' '.join(command)}: exit {result.returncode}: {result.stderr.decode(errors='replace')}")
-    return result.stdout
-
-
-def check_layouts(tool, fixtures, work, failures):
+def check_layouts(command, fixtures, work, failures):
     pointers = ("       01  BASE-P USAGE POINTER.\n"
                 "       01  BASE-N REDEFINES BASE-P PIC S9(18) COMP-5.\n"
                 "       01  ITEM-P USAGE POINTER.\n"
@@ -106,7 +146,7 @@ def check_layouts(tool, fixtures, work, failures):
                 "       01  LENGTH-D PIC 9(9).\n")
     checked = 0
     for book in FIXTURES:
-        items = [Item(line) for line in run([tool, "items", os.path.join(fixtures, book)], work).decode().splitlines()]
+        items = listed_items(command, os.path.join(fixtures, book), work)
         procedure = ""
         # Tables at their largest, so that the records' lengths are too.
         for item in items:
@@ -131,24 +171,12 @@ def check_layouts(tool, fixtures, work, failures):
     return checked
 
 
-def storage_items(tool, fixtures, work, book, record):
-    items = [Item(line) for line in run([tool, "items", os.path.join(fixtures, book)], work).decode().splitlines()]
-    return [item for item in items if item.record == record and item.kind in ("packed", "binary")
-            and "(" not in item.reference], max(item.size for item in items if item.path == record)
-
-
 def random_value(r, item):
     # Binary holds what its picture does; packed also its pad digit.
-    signed = r.random() < 0.5
+    signed = item.signed and r.random() < 0.5
     limit = 10 ** item.digits
-    value = r.randrange(-limit + 1, limit) if signed else r.randrange(limit)
+    value = r.randrange(-limit + 1, 0) if signed else r.randrange(limit)
     return Decimal(value).scaleb(-item.scale)
-
-
-def signed_items(tool, fixtures, work, book):
-    """The items whose picture has S, from the layout listing."""
-    listing = run([tool, "layout", os.path.join(fixtures, book)], work).decode()
-    return {line.split()[1] for line in listing.splitlines()[1:] if ", signed" in line}
 
 
 def value_at(line, item):
@@ -158,22 +186,19 @@ def value_at(line, item):
     return node
 
 
-def check_storage(tool, fixtures, work, failures):
+def check_storage(command, fixtures, work, failures):
+    """The round trip: GnuCOBOL's records to JSON Lines, and JSON Lines to
+    records that GnuCOBOL reads."""
     r = random.Random(77)
     checked = 0
     for book, record in STORAGE:
-        items, size = storage_items(tool, fixtures, work, book, record)
-        signed = signed_items(tool, fixtures, work, book)
-        values = []
-        for _ in range(25):
-            row = {}
-            for item in items:
-                value = random_value(r, item)
-                if item.path.split(".")[-1] not in signed:
-                    value = abs(value)
-                row[item.path] = value
-            values.append(row)
-        # GnuCOBOL writes the values; the library reads them.
+        path = os.path.join(fixtures, book)
+        listed = listed_items(command, path, work)
+        size = next(item.size for item in listed if item.path == record)
+        items = [item for item in listed if item.record == record and item.kind in ("packed", "binary")
+                 and "(" not in item.reference]
+        values = [{item.path: random_value(r, item) for item in items} for _ in range(25)]
+        # GnuCOBOL writes the values; the program reads them.
         procedure = "           OPEN OUTPUT OUT-FILE\n"
         for row in values:
             procedure += cobol_lines(f"INITIALIZE {record}")
@@ -186,8 +211,9 @@ def check_storage(tool, fixtures, work, failures):
         run([build(work, name, program(name, [("OUT-FILE", out, size)], "", procedure, book), fixtures)], work)
         with open(os.path.join(work, out), "rb") as data:
             written = data.read()
-        lines = run([tool, "decode", os.path.join(fixtures, book), "jsonl", "--record-type", record, "--invalid", "null"],
-                    work, written).decode().splitlines()
+        # Its text and zoned decimal are ASCII: null, and counted.
+        lines = convert(command + ["--to-ascii", "--copybook", path, "--format", "jsonl", "--record-type", record,
+                                   "--invalid", "null"], written, work).decode().splitlines()
         if len(lines) != len(values):
             failures.append(f"{record}: {len(lines)} records read from GnuCOBOL's {len(values)}")
         for row, line in zip(values, lines):
@@ -195,9 +221,9 @@ def check_storage(tool, fixtures, work, failures):
             for item in items:
                 got = value_at(decoded, item)
                 if got != row[item.path]:
-                    failures.append(f"{item.path}: GnuCOBOL wrote {row[item.path]}, the library read {got}")
+                    failures.append(f"{item.path}: GnuCOBOL wrote {row[item.path]}, the program read {got}")
                 checked += 1
-        # The library writes the values; GnuCOBOL reads them back.
+        # The program writes the values; GnuCOBOL reads them back.
         lines = []
         for row in values:
             pieces = []
@@ -205,9 +231,9 @@ def check_storage(tool, fixtures, work, failures):
                 keys = item.path.split(".")[1:]
                 pieces.append((keys, str(row[item.path])))
             lines.append(nested_json(pieces))
-        records = run([tool, "encode", os.path.join(fixtures, book), "jsonl", "--record-type", record], work,
-                      "".join(lines).encode())
-        source_in = os.path.join(work, record.lower() + ".library")
+        records = convert(command + ["--to-ebcdic", "--copybook", path, "--format", "jsonl", "--record-type", record],
+                          "".join(lines).encode(), work)
+        source_in = os.path.join(work, record.lower() + ".program")
         with open(source_in, "wb") as data:
             data.write(records)
         procedure = "           OPEN INPUT IN-FILE\n"
@@ -225,7 +251,7 @@ def check_storage(tool, fixtures, work, failures):
         for (item, value), shown in zip(expected, output):
             got = Decimal(int(shown)).scaleb(-item.scale)
             if got != value:
-                failures.append(f"{item.path}: the library wrote {value}, GnuCOBOL read {got} ({shown})")
+                failures.append(f"{item.path}: the program wrote {value}, GnuCOBOL read {got} ({shown})")
             checked += 1
     return checked
 
@@ -247,14 +273,16 @@ def nested_json(pieces):
 
 
 def main():
-    tool, fixtures, work = (os.path.abspath(argument) for argument in sys.argv[1:4])
+    # The program runs in the work folder: paths that hold from there.
+    program, fixtures, work = (os.path.abspath(argument) for argument in sys.argv[1:4])
+    command = sys.argv[4:] + [program]
     if shutil.which("cobc") is None:
         print("cobc not found: skipped")
         return 77
     os.makedirs(work, exist_ok=True)
     failures = []
-    layouts = check_layouts(tool, fixtures, work, failures)
-    values = check_storage(tool, fixtures, work, failures)
+    layouts = check_layouts(command, fixtures, work, failures)
+    values = check_storage(command, fixtures, work, failures)
     for failure in failures[:30]:
         print(failure)
     print(f"{layouts} offsets and lengths, {values} stored values checked against GnuCOBOL, {len(failures)} failures")

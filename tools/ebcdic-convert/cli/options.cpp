@@ -552,7 +552,9 @@ std::string FailureMessage(const CLI::App& app, const Declared& d, const Values&
                            int argc, const char* const* argv) {
     if (!values.problem.empty()) return values.problem;
     if (std::string left_over = LeftOver(app); !left_over.empty()) return left_over;
-    if (values.to_ebcdic == values.to_ascii &&
+    // --layout takes no direction: without its copybook, that is what it
+    // lacks.
+    if (values.to_ebcdic == values.to_ascii && (values.to_ebcdic || !values.layout) &&
         (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr ||
          dynamic_cast<const CLI::RequiresError*>(&error) != nullptr)) {
         return values.to_ebcdic ? "choose one direction: --to-ebcdic or --to-ascii"
