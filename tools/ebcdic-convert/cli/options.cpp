@@ -334,6 +334,13 @@ Declared Declare(CLI::App& app, Values& values) {
 
     // The record options that only one kind of conversion uses are refused
     // elsewhere rather than ignored, so that no one believes them in effect.
+    // The copybook's records have binary fields and text in the page's
+    // characters: none of these has a meaning for them, and saying so
+    // comes before what else they would need.
+    for (CLI::Option* other : {d.encoding, swap_lf_nl, d.substitute, d.fallback, d.asa, d.keep_padding, d.table}) {
+        Excludes(d, d.copybook, other, "--copybook reads its records through the copybook and takes no " +
+                                           other->get_name());
+    }
     Needs(d, d.block_size, {to_ebcdic, d.records}, "--block-size needs --to-ebcdic --records blocked or spanned");
     Needs(d, d.keep_padding, {to_ascii, d.records}, "--keep-padding needs --to-ascii --records fixed:N");
     Needs(d, d.line_end, {to_ascii}, "--line-end needs --to-ascii --records FORMAT or --copybook BOOK");
@@ -348,12 +355,6 @@ Declared Declare(CLI::App& app, Values& values) {
     Needs(d, keep_spaces, {to_ascii, d.copybook}, "--keep-spaces needs --to-ascii --copybook BOOK");
     Needs(d, invalid, {to_ascii, d.copybook}, "--invalid needs --to-ascii --copybook BOOK");
     Needs(d, d.layout, {d.copybook}, "--layout needs --copybook BOOK");
-    // The copybook's records have binary fields and text in the page's
-    // characters: none of these has a meaning for them.
-    for (CLI::Option* other : {d.encoding, swap_lf_nl, d.substitute, d.fallback, d.asa, d.keep_padding, d.table}) {
-        Excludes(d, d.copybook, other, "--copybook reads its records through the copybook and takes no " +
-                                           other->get_name());
-    }
     Excludes(d, d.table, d.input, "--table reads no INPUT: ");
     Excludes(d, d.table, d.records, "--table prints the byte table and takes no --records");
     Excludes(d, d.table, progress, "--table prints the byte table and takes no --progress");

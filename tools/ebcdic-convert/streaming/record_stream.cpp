@@ -71,8 +71,12 @@ void FrameChunks(Rings& stream, Framer& framer, RingSink& sink, ProgressCounters
                 framer.Finish();
                 return false;
             }
-            // A short read: the input has nothing more for now.
-            if (chunk.size < static_cast<long>(kChunkBytes)) framer.Flush();
+            // A short read: the input has nothing more for now, and what
+            // has been framed, written.
+            if (chunk.size < static_cast<long>(kChunkBytes)) {
+                framer.Flush();
+                count();
+            }
             return true;
         });
         if (!ended) return;
