@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "code_pages/double_byte.h"
 #include "code_pages/mixed_text.h"
@@ -101,7 +100,7 @@ ItemEncoding EncodeItemText(const TextTables& tables, ItemText form, const char*
         length -= 2;
     }
     result.used = length;
-    if (length <= room) std::memcpy(out, bytes, length);
+    if (length <= room) std::copy(bytes, bytes + length, out);
     return result;
 }
 
