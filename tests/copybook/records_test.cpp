@@ -356,9 +356,9 @@ const char kJapanese[] =
     "    05 AMOUNT PIC S9(3) COMP-3.\n";
 
 std::vector<unsigned char> JapaneseRecord() {
-    // 日本 and two double-byte spaces; カナ and one; A"日,本 and 日 as
-    // mixed text, padded with single spaces; 123.
-    return Hex("45624566 40404040 43864396 4040 C17F0E45620F6B0E45660F40 0E45620F 123C");
+    // 日本 and two double-byte spaces; カナ and one; A"日,本 and A LF B
+    // as mixed text, padded with single spaces; 123.
+    return Hex("45624566 40404040 43864396 4040 C17F0E45620F6B0E45660F40 C125C240 123C");
 }
 
 // Text that Encode refuses, and its message after "error: ".
@@ -491,7 +491,7 @@ TEST(CopybookRecords, MixedAndDoubleByteItems) {
     // The mixed text read as pairs does not decode: in a REDEFINES
     // alternative it is null, and no error.
     const std::string line =
-        "{\"KANJI\":\"日本\",\"KANA\":\"カナ\",\"NOTE\":\"A\\\"日,本\",\"CODE\":\"日\",\"CODE-PAIRS\":null,"
+        "{\"KANJI\":\"日本\",\"KANA\":\"カナ\",\"NOTE\":\"A\\\"日,本\",\"CODE\":\"A\\nB\",\"CODE-PAIRS\":null,"
         "\"AMOUNT\":123}\n";
     const std::string lines = json.Run({record, record});
     EXPECT_EQ(lines, line + line);
@@ -503,8 +503,8 @@ TEST(CopybookRecords, MixedAndDoubleByteItems) {
     csv.settings.format = TextFormat::Csv;
     const std::string rows = csv.Run({record, record});
     EXPECT_EQ(rows, "KANJI,KANA,NOTE,CODE,CODE-PAIRS,AMOUNT\n"
-                    "日本,カナ,\"A\"\"日,本\",日,,123\n"
-                    "日本,カナ,\"A\"\"日,本\",日,,123\n");
+                    "日本,カナ,\"A\"\"日,本\",\"A\nB\",,123\n"
+                    "日本,カナ,\"A\"\"日,本\",\"A\nB\",,123\n");
     std::string expected;
     for (int i = 0; i < 2; ++i) expected += HexOf(record) + "\n";
     for (std::size_t slice = 1; slice <= 7; ++slice) {
@@ -537,13 +537,13 @@ TEST(CopybookRecords, MalformedMixedAndDoubleByteItems) {
     decoding.settings.null_on_invalid = true;
     DecodeCounts counts;
     EXPECT_EQ(decoding.Run({open, half}, &counts),
-              "{\"KANJI\":\"日本\",\"KANA\":\"カナ\",\"NOTE\":null,\"CODE\":\"日\",\"CODE-PAIRS\":null,"
+              "{\"KANJI\":\"日本\",\"KANA\":\"カナ\",\"NOTE\":null,\"CODE\":\"A\\nB\",\"CODE-PAIRS\":null,"
               "\"AMOUNT\":123}\n"
-              "{\"KANJI\":null,\"KANA\":\"カナ\",\"NOTE\":\"A\\\"日,本\",\"CODE\":\"日\",\"CODE-PAIRS\":null,"
+              "{\"KANJI\":null,\"KANA\":\"カナ\",\"NOTE\":\"A\\\"日,本\",\"CODE\":\"A\\nB\",\"CODE-PAIRS\":null,"
               "\"AMOUNT\":123}\n");
     EXPECT_EQ(counts.invalid_nulls, 2u);
     decoding.settings.format = TextFormat::Csv;
-    EXPECT_EQ(decoding.Run({open}), "KANJI,KANA,NOTE,CODE,CODE-PAIRS,AMOUNT\n日本,カナ,,日,,123\n");
+    EXPECT_EQ(decoding.Run({open}), "KANJI,KANA,NOTE,CODE,CODE-PAIRS,AMOUNT\n日本,カナ,,\"A\nB\",,123\n");
 }
 
 // A record type in a double-byte or mixed item of a mixed page: compared
