@@ -14,8 +14,8 @@
 # A table of print and spanned records takes the same lines as spanned records
 # (VBS), and lines of 100 000 bytes, against blocked records and the byte
 # mode, and 133-byte print records (FBA) and variable ones (VBA) with and
-# without --asa; --baseline runs the blocked rows and the 037 UTF-8 rows
-# with an earlier build too.
+# without --asa; --baseline runs the blocked rows, the 037 UTF-8 rows and
+# the copybook rows with an earlier build too.
 # A sixth, copybook, takes 170-byte records through their COBOL copybook
 # to CSV and JSON Lines and back, against the byte mode on the same records.
 # The cost of --asa is also given as the median of each round's ratio,
@@ -404,7 +404,14 @@ if [ -z "$only" ] || [ "$only" = copybook ]; then
     sync "$sales" "$work/sales.csv" "$work/sales.jsonl"
     echo
     echo "copybook: $(($(stat -c %s "$sales") / 170)) records of 170 bytes"
-    run_table "bytes to ASCII, records|$sales|$program --to-ascii" \
+    entries=()
+    if [ -n "$baseline" ]; then
+        entries+=("records to CSV, baseline|$sales|$baseline --to-ascii --copybook $book --format csv"
+                  "records to JSON Lines, baseline|$sales|$baseline --to-ascii --copybook $book --format jsonl"
+                  "CSV to records, baseline|$work/sales.csv|$baseline --to-ebcdic --copybook $book --format csv"
+                  "JSON Lines to records, baseline|$work/sales.jsonl|$baseline --to-ebcdic --copybook $book --format jsonl")
+    fi
+    run_table "${entries[@]}" "bytes to ASCII, records|$sales|$program --to-ascii" \
               "records to CSV|$sales|$program --to-ascii --copybook $book --format csv" \
               "records to JSON Lines|$sales|$program --to-ascii --copybook $book --format jsonl" \
               "CSV to records|$work/sales.csv|$program --to-ebcdic --copybook $book --format csv" \
@@ -417,6 +424,11 @@ if [ -z "$only" ] || [ "$only" = copybook ]; then
              "to JSON Lines $(ratio "${of[bytes to ASCII, records]}" "${of[records to JSON Lines]}")," \
              "CSV to records $(ratio "${of[bytes to ASCII, records]}" "${of[CSV to records]}")," \
              "JSON Lines to records $(ratio "${of[bytes to ASCII, records]}" "${of[JSON Lines to records]}")"
+        [ -n "$baseline" ] && echo "  against the baseline:" \
+             "records to CSV $(ratio "${of[records to CSV, baseline]}" "${of[records to CSV]}")," \
+             "to JSON Lines $(ratio "${of[records to JSON Lines, baseline]}" "${of[records to JSON Lines]}")," \
+             "CSV to records $(ratio "${of[CSV to records, baseline]}" "${of[CSV to records]}")," \
+             "JSON Lines to records $(ratio "${of[JSON Lines to records, baseline]}" "${of[JSON Lines to records]}")"
         unset -n of
     done
     copybook_json=$(json_entries)

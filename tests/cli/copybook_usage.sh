@@ -9,6 +9,8 @@
 cp "$fixtures"/copybook/*.cpy . || framework_failure_ "cannot copy the fixture copybooks"
 # A record longer than a fixed or variable record holds.
 printf '       01  BIG.\n           05  BIG-TEXT PIC X(40000).\n' >big.cpy
+# A double-byte item, which a single-byte page has no pairs for.
+printf '       01  JP.\n           05  JP-NAME PIC G(4) DISPLAY-1.\n' >dbcs.cpy
 
 while IFS='|' read -r label args message; do
     read -ra words <<<"$args"
@@ -37,6 +39,8 @@ an unknown --copybook-format|--to-ascii --copybook customer.cpy --copybook-forma
 an unknown --float|--to-ascii --copybook customer.cpy --format csv --float ibm in.dat|--float 'ibm' is neither hex nor ieee
 an unknown --invalid|--to-ascii --copybook customer.cpy --format csv --invalid skip in.dat|--invalid 'skip' is neither error nor null
 --code-page dll|--to-ascii --copybook customer.cpy --format jsonl --code-page dll in.dat|--copybook needs a code page for its text items: the tables of ebcdic.dll have no characters behind their bytes
+a double-byte item in the default page|--to-ascii --copybook dbcs.cpy --format jsonl in.dat|code page 037 has no double-byte pairs, which JP.JP-NAME (PIC G(4)) holds: give --code-page a mixed page, such as 930, 933, 935 or 937
+a double-byte item in a single-byte page|--to-ebcdic --copybook dbcs.cpy --format csv --code-page 1140 in.dat|code page 1140 has no double-byte pairs, which JP.JP-NAME (PIC G(4)) holds: give --code-page a mixed page, such as 930, 933, 935 or 937
 an unknown --code-page|--to-ebcdic --copybook customer.cpy --format jsonl --code-page 9999 in.dat|--code-page '9999' is no code page known here (--list-code-pages lists them)
 --encoding|--to-ebcdic --copybook customer.cpy --format jsonl --code-page 037 --encoding utf-8 in.dat|--copybook reads its records through the copybook and takes no --encoding
 --swap-lf-nl|--to-ascii --copybook customer.cpy --format jsonl --swap-lf-nl in.dat|--copybook reads its records through the copybook and takes no --swap-lf-nl

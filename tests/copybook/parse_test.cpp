@@ -60,6 +60,12 @@ TEST(CopybookParse, PicturesAndUsages) {
         {"PIC X(5) JUSTIFIED RIGHT", Kind::Text, 5, 0, 0, false},
         {"PIC 9(3) VALUE ZERO", Kind::Zoned, 3, 3, 0, false},
         {"PIC X(3) VALUE 'A B' SYNC", Kind::Text, 3, 0, 0, false},
+        // Double-byte characters: two bytes each.
+        {"PIC G(4) USAGE DISPLAY-1", Kind::DoubleByte, 8, 0, 0, false},
+        {"PIC GGG DISPLAY-1", Kind::DoubleByte, 6, 0, 0, false},
+        {"PIC N(5)", Kind::DoubleByte, 10, 0, 0, false},
+        {"PIC N USAGE IS DISPLAY-1 VALUE N'A'", Kind::DoubleByte, 2, 0, 0, false},
+        {"PIC G(2) DISPLAY-1 JUSTIFIED RIGHT", Kind::DoubleByte, 4, 0, 0, false},
     };
     for (const Case& c : cases) {
         const Item item = Field(c.clauses);
@@ -72,9 +78,11 @@ TEST(CopybookParse, PicturesAndUsages) {
     EXPECT_TRUE(Field("PIC S9(3) SIGN LEADING").sign_leading);
     EXPECT_TRUE(Field("PIC S9(3) LEADING SEPARATE").sign_separate);
     EXPECT_TRUE(Field("PIC X(5) JUST").justified);
+    EXPECT_TRUE(Field("PIC G(5) DISPLAY-1 JUST").justified);
 }
 
-// A group's USAGE and SIGN apply to its items; SYNCHRONIZED on an 01 to all.
+// A group's USAGE (DISPLAY-1 too) and SIGN apply to its items;
+// SYNCHRONIZED on an 01 to all.
 TEST(CopybookParse, GroupClausesApplyToItems) {
     const Book book = BookOf(
         "01 R SYNC.\n"
@@ -84,7 +92,10 @@ TEST(CopybookParse, GroupClausesApplyToItems) {
         "    05 H SIGN LEADING SEPARATE.\n"
         "       10 C PIC S9(3).\n"
         "       10 D PIC X(2).\n"
-        "    05 E PIC S9(4) COMP.");
+        "    05 E PIC S9(4) COMP.\n"
+        "    05 NAMES USAGE DISPLAY-1.\n"
+        "       10 KANJI PIC G(3).\n"
+        "       10 KANA PIC N(2) DISPLAY-1.");
     const std::vector<Item>& items = book.layouts[0].items;
     EXPECT_EQ(items[2].kind, Kind::Packed);
     EXPECT_EQ(items[2].size, 3u);
@@ -94,6 +105,10 @@ TEST(CopybookParse, GroupClausesApplyToItems) {
     EXPECT_EQ(items[6].kind, Kind::Text);
     EXPECT_TRUE(items[7].synchronized);
     EXPECT_EQ(items[7].offset, 12u);  // after 5 + 6 bytes, on a halfword
+    EXPECT_EQ(items[9].kind, Kind::DoubleByte);
+    EXPECT_EQ(items[10].kind, Kind::DoubleByte);
+    EXPECT_EQ(items[10].offset, 20u);  // after 14 + 3 pairs, no slack
+    EXPECT_EQ(book.layouts[0].size, 24u);
 }
 
 // IBM's own examples of slack bytes (Enterprise COBOL Language Reference,
@@ -299,7 +314,22 @@ TEST(CopybookParse, Errors) {
         {"01 R.\n05 A USAGE INDEX.", "BOOK.cpy:2:19: USAGE INDEX is not supported"},
         {"01 R.\n05 A POINTER.", "BOOK.cpy:2:13: USAGE POINTER is not supported"},
         {"01 R.\n05 A PIC X FOO.", "BOOK.cpy:2:19: 'FOO' is not a clause of a data description entry"},
-        {"01 R.\n05 A PIC N(5).", "BOOK.cpy:2:17: PICTURE N(5): N (national or DBCS data) is not supported"},
+        {"01 R.\n05 A PIC N(5) USAGE NATIONAL.", "BOOK.cpy:2:28: USAGE NATIONAL (UTF-16) is not supported"},
+        {"01 R.\n05 A PIC N(5) NATIONAL.", "BOOK.cpy:2:22: USAGE NATIONAL (UTF-16) is not supported"},
+        {"01 R.\n05 A PIC G(3)X DISPLAY-1.", "BOOK.cpy:2:17: PICTURE G(3)X: a double-byte picture holds G alone or N "
+                                          "alone"},
+        {"01 R.\n05 A PIC GN.", "BOOK.cpy:2:17: PICTURE GN: a double-byte picture holds G alone or N alone"},
+        {"01 R.\n05 A PIC XXN.", "BOOK.cpy:2:17: PICTURE XXN: a double-byte picture holds G alone or N alone"},
+        {"01 R.\n05 A PIC G(2)BG DISPLAY-1.", "BOOK.cpy:2:17: PICTURE G(2)BG: B in a double-byte picture is not "
+                                           "supported"},
+        {"01 R.\n05 A PIC G(4) DISPLAY.", "BOOK.cpy:2:22: USAGE DISPLAY does not hold PIC G(4), whose double-byte "
+                                        "characters take DISPLAY-1"},
+        {"01 R.\n05 A PIC N(4) COMP-3.", "BOOK.cpy:2:22: USAGE COMP-3 does not hold PIC N(4), whose double-byte "
+                                       "characters take DISPLAY-1"},
+        {"01 R.\n05 A PIC X(4) DISPLAY-1.", "BOOK.cpy:2:22: USAGE DISPLAY-1 needs a PICTURE of G or N, not X(4)"},
+        {"01 R.\n05 G DISPLAY-1.\n10 A PIC 9(2).", "BOOK.cpy:2:13: USAGE DISPLAY-1 needs a PICTURE of G or N, not 9(2)"},
+        {"01 R.\n05 A PIC G(2) DISPLAY-1 SIGN LEADING.", "BOOK.cpy:2:32: SIGN needs a signed numeric DISPLAY item, "
+                                                      "with S in its PICTURE"},
         {"01 R.\n05 A PIC +9.9E+99.", "BOOK.cpy:2:17: PICTURE +9.9E+99: E (floating-point display) is not supported"},
         {"01 R.\n05 A PIC X(4) COMP.", "BOOK.cpy:2:22: USAGE COMP needs a numeric PICTURE, not X(4)"},
         {"01 R.\n05 A PIC 9 COMP-1.", "BOOK.cpy:2:17: USAGE COMP-1 takes no PICTURE"},
@@ -376,6 +406,15 @@ TEST(CopybookParse, LayoutListing) {
               "  05 NOTES           35   39       5  GROUP, OCCURS 0 TO 3 DEPENDING ON PHONE-COUNT\n"
               "    10 NOTE-TEXT     35   38       4  DISPLAY X(4)\n"
               "    10 FILLER        39   39       1  DISPLAY X\n");
+    EXPECT_EQ(ListLayouts(BookOf("01 JP-REC.\n"
+                                 "    05 KANJI PIC G(4) DISPLAY-1.\n"
+                                 "    05 KANA PIC N(3) JUSTIFIED.\n"
+                                 "    05 MIXED PIC X(10).")),
+              "LEVEL NAME  START  END  LENGTH  USAGE\n"
+              "01 JP-REC       1   24      24  GROUP\n"
+              "  05 KANJI      1    8       8  DISPLAY-1 G(4)\n"
+              "  05 KANA       9   14       6  DISPLAY-1 N(3), JUSTIFIED RIGHT\n"
+              "  05 MIXED     15   24      10  DISPLAY X(10)\n");
 }
 
 }  // namespace

@@ -16,11 +16,13 @@ using namespace copybook_test;
 
 namespace {
 
-TextTables Tables037() {
+TextTables TablesOf(const std::string& page) {
     TextTables tables;
-    EXPECT_TRUE(MakeTextTables("037", tables));
+    EXPECT_TRUE(MakeTextTables(page, tables)) << page;
     return tables;
 }
+
+TextTables Tables037() { return TablesOf("037"); }
 
 std::vector<unsigned char> Ebcdic(const std::string& text) {
     const TextTables tables = Tables037();
@@ -77,9 +79,9 @@ public:
 // Text back to records, fed in slices of `slice` bytes; the error, if any,
 // after the records' hex.
 std::string Encode(const std::string& code, TextFormat format, const std::string& text, std::size_t slice = 1 << 20,
-                   const std::string& record_type = "") {
+                   const std::string& record_type = "", const std::string& page = "037") {
     const Book book = BookOf(code);
-    const TextTables tables = Tables037();
+    const TextTables tables = TablesOf(page);
     RecordSelection selection;
     EXPECT_EQ(ChooseRecords(record_type, book, selection), "");
     Collect collect;
@@ -341,13 +343,43 @@ TEST(CopybookRecords, InvalidData) {
     EXPECT_EQ(counts.invalid_nulls, 0u);
 }
 
+// Double-byte and mixed items in code page 930, the bytes ICU's: JSON
+// strings escaped and CSV fields quoted as other text is, and back byte for
+// byte, cut anywhere.
+const char kJapanese[] =
+    "01 JP-REC.\n"
+    "    05 KANJI PIC G(4) DISPLAY-1.\n"
+    "    05 KANA PIC N(3).\n"
+    "    05 NOTE PIC X(12).\n"
+    "    05 CODE PIC X(4).\n"
+    "    05 CODE-PAIRS REDEFINES CODE PIC G(2).\n"
+    "    05 AMOUNT PIC S9(3) COMP-3.\n";
+
+std::vector<unsigned char> JapaneseRecord() {
+    // 日本 and two double-byte spaces; カナ and one; A"日,本 and A LF B
+    // as mixed text, padded with single spaces; 123.
+    return Hex("45624566 40404040 43864396 4040 C17F0E45620F6B0E45660F40 C125C240 123C");
+}
+
+// Text that Encode refuses, and its message after "error: ".
+struct Unfit {
+    TextFormat format;
+    const char* text;
+    const char* error;
+    const char* code = kCustomer;
+    const char* page = "037";
+};
+
+// What Encode says of `text` after "error: ", or the records it gives.
+std::string EncodeError(const std::string& code, TextFormat format, const std::string& text,
+                        const std::string& page = "037") {
+    const std::string result = Encode(code, format, text, 1 << 20, "", page);
+    const std::size_t error = result.find("error: ");
+    return error == std::string::npos ? result : result.substr(error + 7);
+}
+
 TEST(CopybookRecords, WhatDoesNotFitNamesLineColumnAndItem) {
-    struct Case {
-        TextFormat format;
-        const char* text;
-        const char* error;
-    };
-    const Case cases[] = {
+    const Unfit cases[] = {
         {TextFormat::JsonLines, "{}\n{\"CUST-ID\":12345}", "line 2, column 12: CUST-REC.CUST-ID: 12345 has more digits "
                                                            "than PIC 9(4) holds"},
         {TextFormat::JsonLines, "{\"BALANCE\":1.234}", "line 1, column 12: CUST-REC.BALANCE: 1.234 has more decimals "
@@ -388,12 +420,27 @@ TEST(CopybookRecords, WhatDoesNotFitNamesLineColumnAndItem) {
         {TextFormat::Csv, "CUST-ID,CUST-NAME\n1,\"a\nbcdefghij\"\n", "line 2, column 3 (CUST-NAME): CUST-REC.CUST-NAME: "
                                                                     "the text has 11 characters, more than the 8 of "
                                                                     "PIC X(8)"},
+        // Double-byte and mixed items, in code page 930.
+        {TextFormat::JsonLines, "{\"KANJI\":\"日本日本日\"}",
+         "line 1, column 10: JP-REC.KANJI: the text has 5 double-byte characters, more than the 4 of PIC G(4)",
+         kJapanese, "930"},
+        {TextFormat::JsonLines, "{\"KANJI\":\"日本 \"}",
+         "line 1, column 10: JP-REC.KANJI: U+0020 has no double-byte pair in code page 930", kJapanese, "930"},
+        {TextFormat::JsonLines, "{\"KANA\":\"ｶﾅ\"}",
+         "line 1, column 9: JP-REC.KANA: U+FF76 has no double-byte pair in code page 930", kJapanese, "930"},
+        {TextFormat::JsonLines, "{\"KANA\":\"カ€\"}", "line 1, column 9: JP-REC.KANA: U+20AC has no byte in code page 930",
+         kJapanese, "930"},
+        {TextFormat::JsonLines, "{\"KANA\":7}", "line 1, column 9: JP-REC.KANA: 7 is a number, but PIC N(3) takes text",
+         kJapanese, "930"},
+        {TextFormat::JsonLines, "{\"NOTE\":\"A日本東京東\"}",
+         "line 1, column 9: JP-REC.NOTE: the text takes 13 bytes with its shift-out and shift-in, more than the 12 of "
+         "PIC X(12)",
+         kJapanese, "930"},
+        {TextFormat::Csv, "AMOUNT,KANJI\n1,日本日本日\n",
+         "line 2, column 3 (KANJI): JP-REC.KANJI: the text has 5 double-byte characters, more than the 4 of PIC G(4)",
+         kJapanese, "930"},
     };
-    for (const Case& c : cases) {
-        const std::string result = Encode(kCustomer, c.format, c.text);
-        const std::size_t error = result.find("error: ");
-        EXPECT_EQ(error == std::string::npos ? result : result.substr(error + 7), c.error) << c.text;
-    }
+    for (const Unfit& c : cases) EXPECT_EQ(EncodeError(c.code, c.format, c.text, c.page), c.error) << c.text;
 }
 
 const char kBatch[] =
@@ -434,6 +481,88 @@ TEST(CopybookRecords, SeveralRecordLayouts) {
     // One layout for every record.
     Decoding one(kBatch, "DETAIL-REC");
     EXPECT_EQ(one.Run({detail}), "{\"DTL-TYPE\":\"D\",\"AMOUNT\":125}\n");
+}
+
+TEST(CopybookRecords, MixedAndDoubleByteItems) {
+    Decoding json(kJapanese);
+    json.tables = TablesOf("930");
+    const std::vector<unsigned char> record = JapaneseRecord();
+    ASSERT_EQ(record.size(), json.book.layouts[0].size);
+    // The mixed text read as pairs does not decode: in a REDEFINES
+    // alternative it is null, and no error.
+    const std::string line =
+        "{\"KANJI\":\"日本\",\"KANA\":\"カナ\",\"NOTE\":\"A\\\"日,本\",\"CODE\":\"A\\nB\",\"CODE-PAIRS\":null,"
+        "\"AMOUNT\":123}\n";
+    const std::string lines = json.Run({record, record});
+    EXPECT_EQ(lines, line + line);
+    json.settings.keep_spaces = true;
+    EXPECT_NE(json.Run({record}).find("\"KANJI\":\"日本　　\",\"KANA\":\"カナ　\",\"NOTE\":\"A\\\"日,本 \""),
+              std::string::npos);
+    Decoding csv(kJapanese);
+    csv.tables = TablesOf("930");
+    csv.settings.format = TextFormat::Csv;
+    const std::string rows = csv.Run({record, record});
+    EXPECT_EQ(rows, "KANJI,KANA,NOTE,CODE,CODE-PAIRS,AMOUNT\n"
+                    "日本,カナ,\"A\"\"日,本\",\"A\nB\",,123\n"
+                    "日本,カナ,\"A\"\"日,本\",\"A\nB\",,123\n");
+    std::string expected;
+    for (int i = 0; i < 2; ++i) expected += HexOf(record) + "\n";
+    for (std::size_t slice = 1; slice <= 7; ++slice) {
+        EXPECT_EQ(Encode(kJapanese, TextFormat::JsonLines, lines, slice, "", "930"), expected) << slice;
+        EXPECT_EQ(Encode(kJapanese, TextFormat::Csv, rows, slice, "", "930"), expected) << slice;
+    }
+    // Absent, they are spaces: double-byte ones for pairs. Half-width
+    // katakana are single bytes.
+    EXPECT_EQ(Encode(kJapanese, TextFormat::JsonLines, "{\"NOTE\":\"ｶﾅ\",\"KANA\":\"カ\"}\n", 1 << 20, "", "930"),
+              HexOf(Hex("40404040 40404040 43864040 4040 869640404040404040404040 40404040 000C")) + "\n");
+}
+
+// Mixed and double-byte items that do not decode: the record, its offset,
+// the item, its bytes and why; or null with --invalid null.
+TEST(CopybookRecords, MalformedMixedAndDoubleByteItems) {
+    Decoding decoding(kJapanese);
+    decoding.tables = TablesOf("930");
+    std::vector<unsigned char> open = JapaneseRecord();
+    open[14 + 11] = 0x0E;  // the NOTE's last byte: an SO that nothing closes
+    std::vector<unsigned char> half = JapaneseRecord();
+    half[2] = 0x0F;  // SI in an item of pairs
+    EXPECT_EQ(decoding.Run({JapaneseRecord(), open}).substr(decoding.Run({JapaneseRecord()}).size()),
+              "error: record 2 at byte 32: JP-REC.NOTE (record bytes 15 to 26) holds C1 7F 0E 45 62 0F 6B 0E 45 66 0F "
+              "0E: shift-out (0x0E) not closed by shift-in (0x0F) at the end of the text");
+    EXPECT_EQ(decoding.Run({half}),
+              "error: record 1 at byte 0: JP-REC.KANJI (record bytes 1 to 8) holds 45 62 0F 66 40 40 40 40: pair "
+              "0x0F66 has no character in code page 930 at byte 3 of the item");
+    EXPECT_EQ(decoding.Run({Hex("45624566 40404040")}),
+              "error: record 1 at byte 0: the record has 8 bytes, too few for JP-REC.KANA (record bytes 9 to 14)");
+    decoding.settings.null_on_invalid = true;
+    DecodeCounts counts;
+    EXPECT_EQ(decoding.Run({open, half}, &counts),
+              "{\"KANJI\":\"日本\",\"KANA\":\"カナ\",\"NOTE\":null,\"CODE\":\"A\\nB\",\"CODE-PAIRS\":null,"
+              "\"AMOUNT\":123}\n"
+              "{\"KANJI\":null,\"KANA\":\"カナ\",\"NOTE\":\"A\\\"日,本\",\"CODE\":\"A\\nB\",\"CODE-PAIRS\":null,"
+              "\"AMOUNT\":123}\n");
+    EXPECT_EQ(counts.invalid_nulls, 2u);
+    decoding.settings.format = TextFormat::Csv;
+    EXPECT_EQ(decoding.Run({open}), "KANJI,KANA,NOTE,CODE,CODE-PAIRS,AMOUNT\n日本,カナ,,\"A\nB\",,123\n");
+}
+
+// A record type in a double-byte or mixed item of a mixed page: compared
+// by its text.
+TEST(CopybookRecords, RecordTypesInMixedPages) {
+    const char code[] =
+        "01 A-REC.\n 05 KIND PIC G(2).\n 05 A-TEXT PIC X(4).\n"
+        "01 B-REC.\n 05 KIND-B PIC G(2).\n 05 B-NO PIC 9(4).\n";
+    Decoding decoding(code, "KIND=日:A-REC,本:B-REC");
+    decoding.tables = TablesOf("930");
+    EXPECT_EQ(decoding.Run({Hex("45624040 C1C2C3C4"), Hex("45664040 F0F0F1F2")}),
+              "{\"A-REC\":{\"KIND\":\"日\",\"A-TEXT\":\"ABCD\"}}\n{\"B-REC\":{\"KIND-B\":\"本\",\"B-NO\":12}}\n");
+    EXPECT_EQ(decoding.Run({Hex("0F404040 C1C2C3C4")}),
+              "error: record 1 at byte 0: KIND holds no text (bytes 0F 40 40 40): pair 0x0F40 has no character in code "
+              "page 930 at byte 1 of the item");
+    Decoding mixed("01 A-REC.\n 05 KIND PIC X(4).\n01 B-REC.\n 05 KIND-B PIC X(4).\n", "KIND=日:A-REC,B:B-REC");
+    mixed.tables = TablesOf("930");
+    EXPECT_EQ(mixed.Run({Hex("0E45620F"), Hex("C2404040")}),
+              "{\"A-REC\":{\"KIND\":\"日\"}}\n{\"B-REC\":{\"KIND-B\":\"B\"}}\n");
 }
 
 TEST(CopybookRecords, RecordSelectionErrors) {

@@ -10,6 +10,7 @@
 
 #include "copybook/field_encode.h"
 #include "copybook/floats.h"
+#include "copybook/mixed_items.h"
 #include "copybook_support.h"
 
 using namespace copybook;
@@ -254,6 +255,142 @@ TEST(CopybookValues, WhatDoesNotFit) {
         const Item item = Field(c.clauses);
         EXPECT_EQ(Encode(NumberFormatOf(item, FloatFormat::Hexadecimal), c.input, item.picture), c.expected)
             << c.clauses << " " << c.input;
+    }
+}
+
+// Text items of mixed pages, both ways: PIC X as mixed text with SO/SI,
+// PIC G and N as pairs alone. The bytes are ICU's (uconv -t ibm-PAGE) for
+// each text, without SO and SI for pairs.
+struct TextCase {
+    const char* page;
+    ItemText form;
+    const char* bytes;
+    const char* text;
+};
+
+TextTables TablesOf(const char* page) {
+    TextTables tables;
+    EXPECT_TRUE(MakeTextTables(page, tables)) << page;
+    return tables;
+}
+
+// The item's text, or "invalid: why".
+std::string DecodeItem(const char* page, ItemText form, const std::vector<unsigned char>& bytes, bool trim) {
+    const TextTables tables = TablesOf(page);
+    std::vector<unsigned char> out(MostItemUtf8(bytes.size()));
+    const ItemDecoding decoded = DecodeItemText(tables, form, bytes.data(), bytes.size(), trim, out.data());
+    if (!decoded.invalid.empty()) return "invalid: " + decoded.invalid;
+    EXPECT_LE(decoded.written, out.size());
+    return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(decoded.written));
+}
+
+// The item's bytes, in hex, of `text` in an item of `room` bytes, or
+// "refused: why"; "used N" when the text takes more than the room.
+std::string EncodeItem(const char* page, ItemText form, const std::string& text, std::size_t room) {
+    const TextTables tables = TablesOf(page);
+    std::vector<unsigned char> out(room, 0xEE);
+    std::vector<unsigned char> scratch;
+    const ItemEncoding encoded = EncodeItemText(tables, form, text.data(), text.size(), out.data(), room, scratch);
+    if (!encoded.refused.empty()) return "refused: " + encoded.refused;
+    if (encoded.used > room) {
+        EXPECT_EQ(HexOf(out), HexOf(std::vector<unsigned char>(room, 0xEE))) << "wrote past a text too long";
+        return "used " + std::to_string(encoded.used);
+    }
+    out.resize(encoded.used);
+    return HexOf(out);
+}
+
+TEST(CopybookValues, MixedAndDoubleByteText) {
+    const TextCase cases[] = {
+        {"930", ItemText::Mixed, "", ""},
+        {"930", ItemText::Mixed, "C1C2C3", "ABC"},
+        {"930", ItemText::Mixed, "C10E456245660FC2", "A日本B"},
+        {"930", ItemText::Mixed, "86918696", "ｶﾀｶﾅ"},  // half-width katakana: single bytes
+        {"930", ItemText::Mixed, "E3D6D2E8D6400E455745750F", "TOKYO 東京"},
+        {"930", ItemText::Mixed, "0E45620F7F0E45660F", "日\"本"},
+        {"930", ItemText::Pairs, "45624566", "日本"},
+        {"930", ItemText::Pairs, "4386439143864396", "カタカナ"},
+        {"930", ItemText::Pairs, "42C142C2", "ＡＢ"},
+        {"930", ItemText::Pairs, "40404562", "　日"},  // a leading double-byte space stays
+        {"1399", ItemText::Mixed, "E39692A896400E455745750F", "Tokyo 東京"},
+        {"1399", ItemText::Mixed, "6676668C", "ｶﾀｶﾅ"},
+        {"1399", ItemText::Pairs, "45624566", "日本"},
+        {"933", ItemText::Mixed, "0EACE1B6890F40E28596A493", "서울 Seoul"},
+        {"933", ItemText::Pairs, "D0658A82B4E1", "한국어"},
+        {"937", ItemText::Mixed, "0E4D5A4D410F40E38189978589", "台北 Taipei"},
+        {"937", ItemText::Pairs, "4C844CC5", "中文"},
+        {"935", ItemText::Pairs, "49514FA8", "北京"},
+    };
+    for (const TextCase& c : cases) {
+        const std::vector<unsigned char> bytes = Hex(c.bytes);
+        EXPECT_EQ(DecodeItem(c.page, c.form, bytes, true), c.text) << c.page << " " << c.bytes;
+        EXPECT_EQ(EncodeItem(c.page, c.form, c.text, bytes.size()), c.bytes) << c.page << " " << c.text;
+    }
+    // Trailing spaces kept.
+    EXPECT_EQ(DecodeItem("930", ItemText::Mixed, Hex("0E45620F4040"), false), "日  ");
+    EXPECT_EQ(DecodeItem("930", ItemText::Pairs, Hex("456240404040"), false), "日　　");
+}
+
+// Bytes that do not come back as they were: trailing spaces go (single
+// ones after the last SI, pairs of 0x40 in an item of pairs, but not a
+// double-byte space in SO ... SI), and malformed items say why.
+TEST(CopybookValues, MixedAndDoubleByteTextOneWay) {
+    const TextCase trimmed[] = {
+        {"930", ItemText::Mixed, "0E45620F4040", "日"},
+        {"930", ItemText::Mixed, "0E456240400F40", "日　"},
+        {"930", ItemText::Pairs, "456240404040", "日"},
+        {"930", ItemText::Pairs, "40404040", ""},
+    };
+    for (const TextCase& c : trimmed) EXPECT_EQ(DecodeItem(c.page, c.form, Hex(c.bytes), true), c.text) << c.bytes;
+    const struct {
+        const char* bytes;
+        const char* why;
+    } mixed[] = {
+        {"0E45620E45660F", "shift-out (0x0E) inside shift-out at byte 4 of the item"},
+        {"C10FC2", "shift-in (0x0F) without shift-out at byte 2 of the item"},
+        {"0E4562450F", "byte 0x45 before shift-in (0x0F) is half a pair at byte 4 of the item"},
+        {"C10EFEFE0F", "pair 0xFEFE has no character in code page 930 at byte 3 of the item"},
+        {"C10E4562", "shift-out (0x0E) not closed by shift-in (0x0F) at the end of the text"},
+        {"C10E456245", "byte 0x45 at the end of the text is half a pair"},
+    };
+    for (const auto& c : mixed) {
+        EXPECT_EQ(DecodeItem("930", ItemText::Mixed, Hex(c.bytes), true), std::string("invalid: ") + c.why) << c.bytes;
+    }
+    // In an item of pairs every fault is a pair's, SO and SI among them.
+    const struct {
+        const char* page;
+        const char* bytes;
+        const char* pair;
+        int at;
+    } pairs[] = {
+        {"930", "45620E45", "0x0E45", 3},
+        {"930", "0F404562", "0x0F40", 1},
+        {"930", "4562FEFE", "0xFEFE", 3},
+        {"933", "D065400F", "0x400F", 3},
+    };
+    for (const auto& c : pairs) {
+        EXPECT_EQ(DecodeItem(c.page, ItemText::Pairs, Hex(c.bytes), true),
+                  std::string("invalid: pair ") + c.pair + " has no character in code page " + c.page + " at byte " +
+                      std::to_string(c.at) + " of the item")
+            << c.bytes;
+    }
+    // Text that has no bytes of its kind, or takes more than the item's room.
+    const struct {
+        ItemText form;
+        const char* text;
+        std::size_t room;
+        const char* expected;
+    } encodings[] = {
+        {ItemText::Pairs, "日A", 8, "refused: U+0041 has no double-byte pair in code page 930"},
+        {ItemText::Pairs, "日 本", 8, "refused: U+0020 has no double-byte pair in code page 930"},
+        {ItemText::Pairs, "日€", 8, "refused: U+20AC has no byte in code page 930"},
+        {ItemText::Mixed, "A€", 8, "refused: U+20AC has no byte in code page 930"},
+        {ItemText::Pairs, "日本", 2, "used 4"},
+        {ItemText::Mixed, "A日本", 6, "used 7"},  // SO and SI count
+        {ItemText::Mixed, "A日本", 7, "C10E456245660F"},
+    };
+    for (const auto& e : encodings) {
+        EXPECT_EQ(EncodeItem("930", e.form, e.text, e.room), e.expected) << e.text;
     }
 }
 

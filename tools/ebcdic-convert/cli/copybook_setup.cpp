@@ -62,6 +62,21 @@ std::string CheckFraming(const Options& options, CopybookConversion& conversion)
     return {};
 }
 
+// A double-byte item needs a page with pairs.
+std::string CheckPairs(const Options& options, const CopybookConversion& conversion) {
+    const CodePage& page = *options.conversion.page;
+    if (page.double_byte != nullptr) return {};
+    for (const int index : conversion.selection.layouts) {
+        for (const copybook::Item& item : LayoutOf(conversion, index).items) {
+            if (item.kind != copybook::Kind::DoubleByte) continue;
+            return std::string("code page ") + page.name + " has no double-byte pairs, which " +
+                   (item.filler ? "FILLER" : item.path) + " (PIC " + item.picture +
+                   ") holds: give --code-page a mixed page, such as 930, 933, 935 or 937";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 CopybookSetUp SetUpCopybook(const Options& options) {
@@ -82,6 +97,7 @@ CopybookSetUp SetUpCopybook(const Options& options) {
         return set_up;
     }
     copybook::MakeTextTables(options.conversion.page->name, conversion.tables);
+    if (set_up.error = CheckPairs(options, conversion); !set_up.error.empty()) return set_up;
     conversion.decode = {settings.format, settings.floats, settings.keep_spaces, settings.null_on_invalid,
                          settings.crlf};
     conversion.encode = {settings.format, settings.floats};

@@ -405,10 +405,6 @@ std::string ParseConversion(const Declared& d, const Values& values, Conversion&
                    " is no code page known here (--list-code-pages lists them)";
         }
         conversion.encoding = Encoding::Utf8;
-        if (copybook && conversion.page->double_byte != nullptr) {
-            return std::string("--copybook reads text items in single-byte pages: code page ") +
-                   conversion.page->name + " mixes in double-byte text, which its items cannot hold yet";
-        }
     }
     if (d.encoding->count() > 0) {
         if (conversion.page == nullptr) {

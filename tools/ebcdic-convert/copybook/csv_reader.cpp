@@ -204,7 +204,7 @@ private:
             if (cell.length == 0) continue;
             const CsvColumn& column = columns_[order_[k]];
             const Item& item = layout_.items[column.item];
-            builder_.Assign({column.item, item.kind == Kind::Text ? ValueKind::String : ValueKind::Number,
+            builder_.Assign({column.item, item.text() ? ValueKind::String : ValueKind::Number,
                              static_cast<std::uint32_t>(column.element_offset), text_.data() + cell.start,
                              static_cast<std::uint32_t>(cell.length), static_cast<std::uint32_t>(k)});
             if (column.depending_table >= 0) {

@@ -10,7 +10,8 @@ namespace {
 
 class PlanBuilder {
 public:
-    PlanBuilder(const Layout& layout, FloatFormat floats) : layout_(layout), floats_(floats) {
+    PlanBuilder(const Layout& layout, FloatFormat floats, bool mixed)
+        : layout_(layout), floats_(floats), mixed_(mixed) {
         plan_.layout = &layout;
         slot_of_.assign(layout.items.size(), -1);
         for (const Item& item : layout.items) {
@@ -86,9 +87,14 @@ private:
             Add(Step::ObjectEnd, index, "");
             return;
         }
-        const int op = Add(item.kind == Kind::Text ? Step::Text : Step::Number, index, key);
+        const Step kind = item.kind == Kind::DoubleByte ? Step::Pairs
+                          : item.kind == Kind::Text   ? (mixed_ ? Step::MixedText : Step::Text)
+                                                      : Step::Number;
+        const int op = Add(kind, index, key);
         PlanOp& step = plan_.ops[op];
-        if (item.kind == Kind::Text) {
+        if (item.text()) {
+            // Mixed text and pairs take no more: a pair gives at most two
+            // characters, of six bytes together, or twelve escaped.
             plan_.json_bound += (2 + kMostTextBytes * item.size) * times;
             // Quoted, with each character's UTF-8 and its quotes doubled.
             plan_.csv_bound += (3 + 2 * 3 * item.size) * times;
@@ -127,6 +133,7 @@ private:
 
     const Layout& layout_;
     FloatFormat floats_;
+    bool mixed_;
     DecodePlan plan_;
     std::vector<int> slot_of_;  // the slot of each DEPENDING ON count item
     bool first_member_ = true;
@@ -134,6 +141,8 @@ private:
 
 }  // namespace
 
-DecodePlan MakeDecodePlan(const Layout& layout, FloatFormat floats) { return PlanBuilder(layout, floats).Build(); }
+DecodePlan MakeDecodePlan(const Layout& layout, FloatFormat floats, bool mixed) {
+    return PlanBuilder(layout, floats, mixed).Build();
+}
 
 }  // namespace copybook

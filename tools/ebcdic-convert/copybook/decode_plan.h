@@ -15,7 +15,9 @@
 namespace copybook {
 
 enum class Step : std::uint8_t {
-    Text,         // a text item
+    Text,         // a text item of a single-byte page, a byte a character
+    MixedText,    // a text item of a mixed page: single bytes and pairs in SO ... SI
+    Pairs,        // a double-byte item: pairs alone
     Number,       // a numeric item
     ObjectBegin,  // a group's JSON object
     ObjectEnd,
@@ -52,6 +54,7 @@ struct DecodePlan {
     std::size_t csv_bound = 0;   // the most bytes a record's CSV row takes, line end aside
 };
 
-DecodePlan MakeDecodePlan(const Layout& layout, FloatFormat floats);
+// `mixed`: the code page has pairs, and text items hold mixed text.
+DecodePlan MakeDecodePlan(const Layout& layout, FloatFormat floats, bool mixed);
 
 }  // namespace copybook

@@ -12,7 +12,7 @@ namespace copybook {
 
 namespace {
 
-enum class Usage { None, Display, Binary, NativeBinary, Packed, Float, Double };
+enum class Usage { None, Display, DoubleByte, Binary, NativeBinary, Packed, Float, Double };
 
 struct UsageWord {
     const char* word;
@@ -27,13 +27,13 @@ constexpr UsageWord kUsages[] = {
     {"COMP-3", Usage::Packed},            {"COMPUTATIONAL-3", Usage::Packed},
     {"PACKED-DECIMAL", Usage::Packed},    {"COMP-1", Usage::Float},
     {"COMPUTATIONAL-1", Usage::Float},    {"COMP-2", Usage::Double},
-    {"COMPUTATIONAL-2", Usage::Double},
+    {"COMPUTATIONAL-2", Usage::Double},   {"DISPLAY-1", Usage::DoubleByte},
 };
 
 // Usages COBOL has that these records do not take.
 const std::set<std::string> kUnsupportedUsages = {
     "INDEX", "POINTER", "POINTER-32", "PROCEDURE-POINTER", "FUNCTION-POINTER", "OBJECT", "NATIONAL",
-    "DISPLAY-1", "COMP-6", "COMPUTATIONAL-6", "COMP-X", "COMPUTATIONAL-X", "COMP-N", "BINARY-CHAR",
+    "COMP-6", "COMPUTATIONAL-6", "COMP-X", "COMPUTATIONAL-X", "COMP-N", "BINARY-CHAR",
     "BINARY-SHORT", "BINARY-LONG", "BINARY-DOUBLE", "FLOAT-SHORT", "FLOAT-LONG", "FLOAT-EXTENDED", "UTF-8",
 };
 
@@ -277,6 +277,7 @@ private:
     }
 
     void ReadUsage(const Token& token, Entry& entry) {
+        if (token.upper == "NATIONAL") Fail(token, "USAGE " + token.text + " (UTF-16) is not supported");
         if (kUnsupportedUsages.count(token.upper) != 0) Fail(token, "USAGE " + token.text + " is not supported");
         const std::optional<Usage> usage = UsageOf(token.upper);
         if (!usage) Fail(token, Describe(token) + " is not a usage");
@@ -434,6 +435,7 @@ private:
             if (group.sign && sign_from == nullptr) sign_from = &group;
             sync = sync || group.sync;
         }
+        const bool usage_given = usage != Usage::None;
         if (usage == Usage::None) usage = Usage::Display;
         if (usage == Usage::Float || usage == Usage::Double) {
             if (entry.picture) throw SourceError(entry.picture->where, "USAGE " + usage_text + " takes no PICTURE");
@@ -444,7 +446,16 @@ private:
             if (!entry.picture) throw SourceError(entry.where, NameOf(item) + " has no PICTURE and no items below it");
             const Picture picture = ReadPicture(*entry.picture);
             item.picture = entry.picture->text;
-            if (picture.category != PictureCategory::Numeric) {
+            if (picture.category == PictureCategory::DoubleByte) {
+                if (usage_given && usage != Usage::DoubleByte) {
+                    throw SourceError(usage_at, "USAGE " + usage_text + " does not hold PIC " + item.picture +
+                                                    ", whose double-byte characters take DISPLAY-1");
+                }
+                item.kind = Kind::DoubleByte;
+                item.size = 2 * static_cast<std::size_t>(picture.positions);
+            } else if (usage == Usage::DoubleByte) {
+                throw SourceError(usage_at, "USAGE " + usage_text + " needs a PICTURE of G or N, not " + item.picture);
+            } else if (picture.category != PictureCategory::Numeric) {
                 if (usage != Usage::Display) {
                     throw SourceError(usage_at, "USAGE " + usage_text + " needs a numeric PICTURE, not " + item.picture);
                 }
@@ -467,7 +478,7 @@ private:
             }
         }
         if (entry.justified) {
-            if (item.kind != Kind::Text) throw SourceError(entry.justified_at, "JUSTIFIED belongs to a text item");
+            if (!item.text()) throw SourceError(entry.justified_at, "JUSTIFIED belongs to a text item");
             item.justified = true;
         }
         item.blank_when_zero = entry.blank_when_zero && item.kind == Kind::Zoned;

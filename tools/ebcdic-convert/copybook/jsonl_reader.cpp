@@ -248,7 +248,7 @@ private:
         }
         if (event == Event::Object || event == Event::Array) {
             return Refuse(at, PathOf(index) + " is elementary: it takes " +
-                                  (item.kind == Kind::Text ? "a string" : "a number"));
+                                  (item.text() ? "a string" : "a number"));
         }
         builder.Assign({index, event == Event::String ? ValueKind::String : ValueKind::Number, offset, text,
                         static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(at)});

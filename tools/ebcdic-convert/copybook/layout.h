@@ -14,6 +14,7 @@ namespace copybook {
 enum class Kind : std::uint8_t {
     Group,
     Text,          // PIC X, A and edited pictures, through the code page
+    DoubleByte,    // PIC G and N, DISPLAY-1: pairs of a mixed page, without shift-out and shift-in
     Zoned,         // numeric DISPLAY: a digit a byte, F0 to F9
     Packed,        // COMP-3, PACKED-DECIMAL: two digits a byte, sign nibble last
     Binary,        // COMP, COMP-4, BINARY: big-endian, limited by the picture
@@ -52,7 +53,8 @@ struct Item {
     int file = 0;               // index in Book::files
 
     bool elementary() const { return kind != Kind::Group; }
-    bool numeric() const { return kind != Kind::Group && kind != Kind::Text; }
+    bool text() const { return kind == Kind::Text || kind == Kind::DoubleByte; }
+    bool numeric() const { return kind != Kind::Group && !text(); }
     bool occurs() const { return occurs_max != 0; }
 };
 

@@ -14,6 +14,7 @@ const char* UsageName(Kind kind) {
     case Kind::Group: return "GROUP";
     case Kind::Text:
     case Kind::Zoned: return "DISPLAY";
+    case Kind::DoubleByte: return "DISPLAY-1";
     case Kind::Packed: return "PACKED-DECIMAL";
     case Kind::Binary: return "BINARY";
     case Kind::NativeBinary: return "COMP-5";

@@ -29,8 +29,7 @@ std::vector<Symbol> Expand(const Token& token) {
         if ((c == 'C' && i + 1 < text.size() && text[i + 1] == 'R') ||
             (c == 'D' && i + 1 < text.size() && text[i + 1] == 'B')) {
             width = 2;
-        } else if (std::string_view("9XASVPZ*+-.,$B0/").find(c) == std::string_view::npos) {
-            if (c == 'N' || c == 'G') fail(std::string(1, c) + " (national or DBCS data) is not supported");
+        } else if (std::string_view("9XASVPZ*+-.,$B0/GN").find(c) == std::string_view::npos) {
             if (c == 'E') fail("E (floating-point display) is not supported");
             if (c == '(' || c == ')') fail("a repetition must follow a symbol and close: (n)");
             fail(std::string("'") + token.text[i] + "' is not a picture symbol");
@@ -115,10 +114,32 @@ Picture ReadNumeric(const Token& token, const std::vector<Symbol>& symbols) {
     return picture;
 }
 
+// G(n) or N(n): n double-byte characters. B among them (DBCS editing) is
+// not taken.
+Picture ReadDoubleByte(const Token& token, const std::vector<Symbol>& symbols) {
+    Picture picture;
+    picture.category = PictureCategory::DoubleByte;
+    const char first = symbols.front().symbol;
+    for (const Symbol& s : symbols) {
+        if (s.symbol == 'B') {
+            throw SourceError(token.where, "PICTURE " + token.text + ": B in a double-byte picture is not supported");
+        }
+        if (s.symbol != first) {
+            throw SourceError(token.where,
+                              "PICTURE " + token.text + ": a double-byte picture holds G alone or N alone");
+        }
+        picture.positions += s.count;
+    }
+    return picture;
+}
+
 }  // namespace
 
 Picture ReadPicture(const Token& token) {
     const std::vector<Symbol> symbols = Expand(token);
+    for (const Symbol& s : symbols) {
+        if (s.symbol == 'G' || s.symbol == 'N') return ReadDoubleByte(token, symbols);
+    }
     bool only_numeric = true;      // 9 S V P
     bool only_alphanumeric = true; // X A 9
     bool has_text = false;         // X or A

@@ -10,11 +10,12 @@ enum class PictureCategory {
     Alphanumeric,  // X, A and 9 mixed, or A alone
     Numeric,       // 9, S, V, P
     Edited,        // numeric-edited or alphanumeric-edited: text of its length
+    DoubleByte,    // G alone or N alone: double-byte characters
 };
 
 struct Picture {
     PictureCategory category = PictureCategory::Alphanumeric;
-    int positions = 0;  // character positions: bytes as DISPLAY, digits for a numeric picture
+    int positions = 0;  // character positions: bytes as DISPLAY, digits for a numeric picture, pairs for G and N
     int digits = 0;     // the 9s of a numeric picture
     int scale = 0;      // digits after the implied point; P makes it negative or more than `digits`
     bool is_signed = false;

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "copybook/field_encode.h"
+#include "copybook/mixed_items.h"
 
 namespace copybook {
 
 RecordBuilder::RecordBuilder(const Layout& layout, const TextTables& tables, FloatFormat floats)
-    : layout_(layout), tables_(tables) {
+    : layout_(layout), tables_(tables), mixed_(tables.page->double_byte != nullptr) {
     const std::vector<Item>& items = layout.items;
     const std::size_t count = items.size();
     formats_.resize(count);
@@ -120,31 +121,64 @@ std::string RecordBuilder::PathOf(int index, std::uint32_t element_offset) const
 // lies in no other table.
 std::string RecordBuilder::TableOf(int item) const { return layout_.items[item].path; }
 
+// Encodes a text item's value in a mixed page at `out`, `used` bytes of
+// it, or says why not.
+bool RecordBuilder::WriteMixedText(const Item& item, const Assignment& value, unsigned char* out, std::size_t& used,
+                                   std::string& error) {
+    const bool pairs = item.kind == Kind::DoubleByte;
+    const ItemEncoding encoded = EncodeItemText(tables_, pairs ? ItemText::Pairs : ItemText::Mixed, value.text,
+                                                value.length, out, item.size, scratch_);
+    used = encoded.used;
+    if (!encoded.refused.empty()) {
+        error = encoded.refused;
+    } else if (used > item.size && pairs) {
+        error = "the text has " + std::to_string(used / 2) + " double-byte characters, more than the " +
+                std::to_string(item.size / 2) + " of PIC " + item.picture;
+    } else if (used > item.size) {
+        error = "the text takes " + std::to_string(used) + " bytes with its shift-out and shift-in, more than the " +
+                std::to_string(item.size) + " of PIC " + item.picture;
+    } else {
+        return true;
+    }
+    return false;
+}
+
 bool RecordBuilder::Write(const Assignment& value, unsigned char* record, std::string& error) {
     const Item& item = layout_.items[value.item];
     unsigned char* out = record + item.offset + value.element_offset;
-    if (item.kind == Kind::Text) {
+    if (item.text()) {
         if (value.kind != ValueKind::String) {
             error = PathOf(value.item, value.element_offset) + ": " + std::string(value.text, value.length) +
                     " is a number, but PIC " + item.picture + " takes text";
             return false;
         }
-        const TextEncoding encoded = EncodeText(tables_, value.text, value.length, out, item.size, scratch_);
-        if (!encoded.refused.empty()) {
-            error = PathOf(value.item, value.element_offset) + ": " + encoded.refused;
-            return false;
+        std::size_t used = 0;
+        unsigned char space = tables_.space;
+        if (mixed_) {
+            if (!WriteMixedText(item, value, out, used, error)) {
+                error = PathOf(value.item, value.element_offset) + ": " + error;
+                return false;
+            }
+            if (item.kind == Kind::DoubleByte) space = kPairSpaceByte;
+        } else {
+            const TextEncoding encoded = EncodeText(tables_, value.text, value.length, out, item.size, scratch_);
+            if (!encoded.refused.empty()) {
+                error = PathOf(value.item, value.element_offset) + ": " + encoded.refused;
+                return false;
+            }
+            if (encoded.characters > item.size) {
+                error = PathOf(value.item, value.element_offset) + ": the text has " +
+                        std::to_string(encoded.characters) + " characters, more than the " +
+                        std::to_string(item.size) + " of PIC " + item.picture;
+                return false;
+            }
+            used = encoded.characters;
         }
-        if (encoded.characters > item.size) {
-            error = PathOf(value.item, value.element_offset) + ": the text has " + std::to_string(encoded.characters) +
-                    " characters, more than the " + std::to_string(item.size) + " of PIC " + item.picture;
-            return false;
-        }
-        const std::size_t used = encoded.characters;
         if (item.justified) {
             std::memmove(out + (item.size - used), out, used);
-            std::memset(out, tables_.space, item.size - used);
+            std::memset(out, space, item.size - used);
         } else {
-            std::memset(out + used, tables_.space, item.size - used);
+            std::memset(out + used, space, item.size - used);
         }
         return true;
     }

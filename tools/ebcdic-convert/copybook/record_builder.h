@@ -60,6 +60,8 @@ private:
     void WriteZeros(int index, std::size_t offset, unsigned char* image) const;
     bool Live(int item) const;
     bool Write(const Assignment& value, unsigned char* record, std::string& error);
+    bool WriteMixedText(const Item& item, const Assignment& value, unsigned char* out, std::size_t& used,
+                        std::string& error);
     std::string PathOf(int item, std::uint32_t element_offset) const;
     std::string TableOf(int item) const;
 
@@ -74,6 +76,7 @@ private:
 
     const Layout& layout_;
     const TextTables& tables_;
+    bool mixed_;  // the page has pairs: text items hold mixed text
     std::vector<NumberFormat> formats_;   // of each numeric item
     std::vector<unsigned char> template_;  // the record with nothing given
     std::vector<int> alternative_of_;      // the nearest REDEFINES alternative at or above each item, or -1

@@ -1,6 +1,7 @@
 #include "copybook/record_selection.h"
 
 #include "copybook/decimal_text.h"
+#include "copybook/mixed_items.h"
 #include "copybook/names.h"
 
 namespace copybook {
@@ -154,7 +155,8 @@ std::string ChooseRecords(std::string_view spec, const Book& book, RecordSelecti
     }
     chosen.offset = field->offset;
     chosen.size = field->size;
-    chosen.text = field->kind == Kind::Text;
+    chosen.text = field->text();
+    chosen.pairs = field->kind == Kind::DoubleByte;
     chosen.number = NumberFormatOf(*field, FloatFormat::Hexadecimal);
     if (field->kind == Kind::Float || field->kind == Kind::Double) {
         return chosen.field + " is a floating-point item; a record type is text or a decimal or binary integer";
@@ -181,10 +183,25 @@ int SelectLayout(const RecordSelection& selection, const TextTables& tables, con
     char text[160];
     std::size_t length = 0;
     if (selection.text) {
-        std::size_t end = selection.size;
-        while (end > 0 && bytes[end - 1] == tables.space) --end;
         std::string value;
-        for (std::size_t i = 0; i < end; ++i) value.append(tables.utf8[bytes[i]].bytes, tables.utf8[bytes[i]].length);
+        if (tables.page->double_byte == nullptr) {
+            std::size_t end = selection.size;
+            while (end > 0 && bytes[end - 1] == tables.space) --end;
+            for (std::size_t i = 0; i < end; ++i) {
+                value.append(tables.utf8[bytes[i]].bytes, tables.utf8[bytes[i]].length);
+            }
+        } else {
+            value.resize(MostItemUtf8(selection.size));
+            const ItemDecoding decoded =
+                DecodeItemText(tables, selection.pairs ? ItemText::Pairs : ItemText::Mixed, bytes, selection.size,
+                               true, reinterpret_cast<unsigned char*>(value.data()));
+            if (!decoded.invalid.empty()) {
+                why = selection.field + " holds no text (bytes " + HexBytes(bytes, selection.size) + "): " +
+                      decoded.invalid;
+                return -1;
+            }
+            value.resize(decoded.written);
+        }
         for (const auto& [wanted, index] : selection.values) {
             if (wanted == value) return index;
         }

@@ -29,6 +29,7 @@ struct RecordSelection {
     std::size_t offset = 0;    // where it lies in each layout
     std::size_t size = 0;
     bool text = false;         // a text item, or else a number of `number`
+    bool pairs = false;        // a double-byte text item
     NumberFormat number;
     std::vector<std::pair<std::string, int>> values;  // a value as decoded, and its index in `layouts`
 };

@@ -4,6 +4,7 @@
 
 #include "copybook/csv_columns.h"
 #include "copybook/decode_plan.h"
+#include "copybook/mixed_items.h"
 
 namespace copybook {
 
@@ -18,6 +19,15 @@ struct Frame {
 };
 
 constexpr char kNull[] = "null";
+
+// The reason Unreadable takes for an item whose bytes the record lacks,
+// which it says without one.
+constexpr auto kMissing = [] { return std::string(); };
+
+char* WriteNull(char* p) {
+    std::memcpy(p, kNull, 4);
+    return p + 4;
+}
 
 // Whether `size` bytes at `at` lie inside a record of `record_size`.
 bool Fits(std::int64_t at, std::uint32_t size, std::size_t record_size) {
@@ -35,6 +45,7 @@ struct RecordsToText::State {
     std::vector<std::string> wraps;  // JSON Lines with several layouts: {"NAME":
     std::vector<Frame> frames;
     std::vector<std::int64_t> slots;
+    std::vector<unsigned char> utf8;  // a mixed or double-byte item's text, before it is written
     std::string error;
     DecodeCounts counts;
     std::uint64_t number = 0;  // of the record being converted
@@ -44,8 +55,15 @@ struct RecordsToText::State {
         : book(b), selection(s), tables(t), settings(d) {
         std::size_t depth = 0;
         std::size_t slots_needed = 0;
+        const bool mixed = tables.page->double_byte != nullptr;
+        std::size_t longest_mixed = 0;
         for (int layout : selection.layouts) {
-            plans.push_back(MakeDecodePlan(book.layouts[layout], settings.floats));
+            plans.push_back(MakeDecodePlan(book.layouts[layout], settings.floats, mixed));
+            for (const PlanOp& op : plans.back().ops) {
+                if (op.step == Step::MixedText || op.step == Step::Pairs) {
+                    longest_mixed = std::max<std::size_t>(longest_mixed, op.size);
+                }
+            }
             depth = std::max(depth, static_cast<std::size_t>(plans.back().depth));
             slots_needed = std::max(slots_needed, static_cast<std::size_t>(plans.back().slots));
             const bool wrapped = selection.layouts.size() > 1 && settings.format == TextFormat::JsonLines;
@@ -53,6 +71,7 @@ struct RecordsToText::State {
         }
         frames.resize(depth);
         slots.resize(slots_needed);
+        utf8.resize(MostItemUtf8(longest_mixed));
         counts.by_layout.assign(selection.layouts.size(), 0);
     }
 
@@ -91,9 +110,11 @@ struct RecordsToText::State {
         return false;
     }
 
-    // A value that is not there or does not decode: null, or the error.
+    // A value that is not there or does not decode: null, or the error,
+    // which `why` gives for bytes that are there.
+    template <typename Why>
     bool Unreadable(const DecodePlan& plan, const PlanOp& op, std::int64_t at, int depth, const unsigned char* record,
-                    std::size_t size) {
+                    std::size_t size, Why why) {
         if (op.lenient && Fits(at, op.size, size)) return true;
         if (settings.null_on_invalid) {
             ++counts.invalid_nulls;
@@ -103,8 +124,12 @@ struct RecordsToText::State {
         if (!Fits(at, op.size, size)) {
             return Fail("the record has " + std::to_string(size) + " bytes, too few for " + path + Place(op, at));
         }
-        return Fail(path + Place(op, at) + " holds " + HexBytes(record + at, op.size) + ": " +
-                    DescribeInvalid(op.number, record + at));
+        return Fail(path + Place(op, at) + " holds " + HexBytes(record + at, op.size) + ": " + why());
+    }
+
+    // The reason for a numeric item's bytes that do not decode.
+    auto NumberWhy(const PlanOp& op, const unsigned char* record, std::int64_t at) const {
+        return [&op, record, at] { return DescribeInvalid(op.number, record + at); };
     }
 
     // A DEPENDING ON count, once its value is decoded (`status`): a count
@@ -123,7 +148,9 @@ struct RecordsToText::State {
             return true;
         }
         if (!settings.null_on_invalid) {
-            if (!fits || status == FieldStatus::Invalid) return Unreadable(plan, op, at, depth, record, size);
+            if (!fits || status == FieldStatus::Invalid) {
+                return Unreadable(plan, op, at, depth, record, size, NumberWhy(op, record, at));
+            }
             return Fail(PathOf(plan, op.item, depth) + Place(op, at) + " holds " + HexBytes(record + at, op.size) +
                         ": " + (read ? "the count " + std::to_string(count) : std::string("no count")) +
                         " is outside " + std::to_string(op.count_min) + " to " + std::to_string(op.count_max) +
@@ -143,7 +170,8 @@ struct RecordsToText::State {
                                                            : FieldStatus::Invalid;
         null = status != FieldStatus::Value;
         if (op.slot >= 0) return Count(plan, op, at, depth, record, size, status, null);
-        return status != FieldStatus::Invalid || Unreadable(plan, op, at, depth, record, size);
+        return status != FieldStatus::Invalid ||
+               Unreadable(plan, op, at, depth, record, size, NumberWhy(op, record, at));
     }
 
     bool CheckLength(const DecodePlan& plan, std::size_t size, std::int64_t shift) {
@@ -157,9 +185,27 @@ struct RecordsToText::State {
                     " of " + plan.layout->name());
     }
 
+    // Decodes a mixed or double-byte item into `utf8`, its `length` bytes;
+    // false on an error, `null` when it is to be written as null.
+    bool MixedItem(const DecodePlan& plan, const PlanOp& op, std::int64_t at, int depth, const unsigned char* record,
+                   std::size_t size, std::size_t& length, bool& null) {
+        null = true;
+        if (!Fits(at, op.size, size)) return Unreadable(plan, op, at, depth, record, size, kMissing);
+        const ItemDecoding decoded = DecodeItemText(tables, op.step == Step::Pairs ? ItemText::Pairs : ItemText::Mixed,
+                                                    record + at, op.size, !settings.keep_spaces, utf8.data());
+        if (!decoded.invalid.empty()) {
+            return Unreadable(plan, op, at, depth, record, size, [&] { return decoded.invalid; });
+        }
+        null = false;
+        length = decoded.written;
+        return true;
+    }
+
     bool WriteJson(const DecodePlan& plan, const unsigned char* record, std::size_t size, char*& out);
     bool WriteCsv(const DecodePlan& plan, const unsigned char* record, std::size_t size, char*& out);
     char* WriteCsvText(const unsigned char* bytes, std::size_t count, char* p) const;
+    char* WriteJsonUtf8(std::size_t length, char* p) const;
+    char* WriteCsvUtf8(std::size_t length, char* p) const;
 };
 
 bool RecordsToText::State::WriteJson(const DecodePlan& plan, const unsigned char* record, std::size_t size,
@@ -182,7 +228,7 @@ bool RecordsToText::State::WriteJson(const DecodePlan& plan, const unsigned char
         case Step::Text: {
             const std::int64_t at = op.offset + shift;
             if (!Fits(at, op.size, size)) {
-                if (!Unreadable(plan, op, at, depth, record, size)) return false;
+                if (!Unreadable(plan, op, at, depth, record, size, kMissing)) return false;
                 std::memcpy(p, kNull, 4);
                 p += 4;
                 break;
@@ -199,6 +245,14 @@ bool RecordsToText::State::WriteJson(const DecodePlan& plan, const unsigned char
                 p += character.length;
             }
             *p++ = '"';
+            break;
+        }
+        case Step::MixedText:
+        case Step::Pairs: {
+            std::size_t length = 0;
+            bool null = false;
+            if (!MixedItem(plan, op, op.offset + shift, depth, record, size, length, null)) return false;
+            p = null ? WriteNull(p) : WriteJsonUtf8(length, p);
             break;
         }
         case Step::Number: {
@@ -274,6 +328,40 @@ char* RecordsToText::State::WriteCsvText(const unsigned char* bytes, std::size_t
     return p;
 }
 
+char* RecordsToText::State::WriteJsonUtf8(std::size_t length, char* p) const {
+    *p++ = '"';
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char byte = utf8[i];
+        if (byte < 0x80) {
+            std::memcpy(p, &tables.json_ascii[byte], sizeof(TextBytes));
+            p += tables.json_ascii[byte].length;
+        } else {
+            *p++ = static_cast<char>(byte);
+        }
+    }
+    *p++ = '"';
+    return p;
+}
+
+char* RecordsToText::State::WriteCsvUtf8(std::size_t length, char* p) const {
+    const unsigned char* text = utf8.data();
+    bool quoted = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        quoted = quoted || text[i] == '"' || text[i] == ',' || text[i] == '\r' || text[i] == '\n';
+    }
+    if (!quoted) {
+        std::memcpy(p, text, length);
+        return p + length;
+    }
+    *p++ = '"';
+    for (std::size_t i = 0; i < length; ++i) {
+        *p++ = static_cast<char>(text[i]);
+        if (text[i] == '"') *p++ = '"';
+    }
+    *p++ = '"';
+    return p;
+}
+
 bool RecordsToText::State::WriteCsv(const DecodePlan& plan, const unsigned char* record, std::size_t size,
                                     char*& out) {
     char* p = out;
@@ -291,7 +379,7 @@ bool RecordsToText::State::WriteCsv(const DecodePlan& plan, const unsigned char*
             const std::int64_t at = op.offset + shift;
             if (!blank) {
                 if (!Fits(at, op.size, size)) {
-                    if (!Unreadable(plan, op, at, depth, record, size)) return false;
+                    if (!Unreadable(plan, op, at, depth, record, size, kMissing)) return false;
                 } else {
                     const unsigned char* bytes = record + at;
                     std::size_t count = op.size;
@@ -300,6 +388,17 @@ bool RecordsToText::State::WriteCsv(const DecodePlan& plan, const unsigned char*
                     }
                     p = WriteCsvText(bytes, count, p);
                 }
+            }
+            *p++ = ',';
+            break;
+        }
+        case Step::MixedText:
+        case Step::Pairs: {
+            std::size_t length = 0;
+            bool null = false;
+            if (!blank) {
+                if (!MixedItem(plan, op, op.offset + shift, depth, record, size, length, null)) return false;
+                if (!null) p = WriteCsvUtf8(length, p);
             }
             *p++ = ',';
             break;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "code_pages/byte_tables.h"
 #include "code_pages/utf8.h"
 
 namespace copybook {
@@ -58,16 +57,16 @@ TextBytes JsonOf(char32_t character) {
 bool MakeTextTables(const std::string& name, TextTables& tables) {
     const CodePage* page = FindCodePage(name);
     if (page == nullptr) return false;
-    const ByteTables bytes = TablesFor(page, false);
+    tables.forms = TablesFor(page, false);
     tables.page = page;
     for (int e = 0; e < 256; ++e) {
-        const char32_t character = FormCharacter(*page, bytes.from_ebcdic[e]);
+        const char32_t character = FormCharacter(*page, tables.forms.from_ebcdic[e]);
         tables.utf8[e] = Utf8Of(character);
         tables.json[e] = JsonOf(character);
         tables.csv_quoted[e] = character == '"' || character == ',' || character == '\r' || character == '\n';
         if (character == ' ') tables.space = static_cast<unsigned char>(e);
     }
-    std::memcpy(tables.to_ebcdic, bytes.to_ebcdic, sizeof tables.to_ebcdic);
+    for (char32_t c = 0; c < 128; ++c) tables.json_ascii[c] = JsonOf(c);
     return true;
 }
 
@@ -88,7 +87,7 @@ TextEncoding EncodeText(const TextTables& tables, const char* text, std::size_t 
     }
     result.characters = decoded.written;
     if (decoded.written > room) return result;
-    for (std::size_t i = 0; i < decoded.written; ++i) out[i] = tables.to_ebcdic[form[i]];
+    for (std::size_t i = 0; i < decoded.written; ++i) out[i] = tables.forms.to_ebcdic[form[i]];
     return result;
 }
 

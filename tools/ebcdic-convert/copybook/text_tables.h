@@ -1,6 +1,7 @@
-// The code page behind text items, the one place the copybook library
-// uses the code pages: each EBCDIC byte's character as UTF-8, plain for
-// CSV and escaped for JSON strings, and UTF-8 text back to EBCDIC bytes.
+// The code page behind text items, one of the two places the copybook
+// library uses the code pages (mixed_items.h, the other, reads the text of
+// mixed pages): each EBCDIC byte's character as UTF-8, plain for CSV and
+// escaped for JSON strings, and UTF-8 text back to EBCDIC bytes.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code_pages/byte_tables.h"
 #include "code_pages/code_pages.h"
 
 namespace copybook {
@@ -27,8 +29,9 @@ struct TextTables {
     TextBytes utf8[256];         // the character as UTF-8
     TextBytes json[256];         // the same inside a JSON string, escaped
     bool csv_quoted[256];        // the character makes a CSV field quoted: " , CR LF
+    TextBytes json_ascii[128];   // an ASCII character inside a JSON string, escaped
     unsigned char space = 0x40;  // the EBCDIC space
-    unsigned char to_ebcdic[256];  // the page's 8-bit form to EBCDIC
+    ByteTables forms;            // between EBCDIC and the page's 8-bit form
     const CodePage* page = nullptr;
 };
 
