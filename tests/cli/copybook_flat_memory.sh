@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # --copybook's memory stays under 16 MB however large the file: about
 # 256 MiB in each direction and text format, repeated from the fixtures
-# through a pipe.
+# through a pipe. Then files whose other side is many times their size,
+# which batches of a fixed input size would hold in every lane: short
+# items with long names and control characters (escaped) to JSON Lines,
+# and empty lines and rows to long records.
 # usage: copybook_flat_memory.sh PROGRAM FIXTURES VERSION WORKDIR
 . "$(dirname "$0")/copybook_init.sh"
 
@@ -29,6 +32,19 @@ convert --to-ascii --copybook "$books/customer.cpy" --format csv fx/customer.fix
 tail -n +2 customer.csv >rows.csv && chunk rows.csv chunk.customer-csv
 customer_csv() { head -1 customer.csv; repeated customer-csv; }
 
+# A hundred one-byte items with 30-character names, a text item of 1000
+# bytes, and one of 4000.
+{
+    echo "       01  SHORT-ITEMS."
+    for ((i = 100; i < 200; i++)); do echo "           05  ITEM-WITH-A-LONG-LONG-NAME-$i PIC X."; done
+} >short-items.cpy
+printf '%s\n' "       01  CONTROLS." "           05  TEXT PIC X(1000)." >controls.cpy
+printf '%s\n' "       01  WIDE." "           05  TEXT PIC X(4000)." >wide.cpy
+# bytes COUNT OCTAL: COUNT bytes of the one given in octal.
+bytes() { head -c "$1" /dev/zero | tr '\0' "\\$2"; }
+empty_objects() { awk 'BEGIN { for (i = 0; i < 70000; i++) print "{}" }'; }
+empty_rows() { awk 'BEGIN { print "TEXT"; for (i = 0; i < 70000; i++) print "" }'; }
+
 while IFS='|' read -r label producer args; do
     read -ra words <<<"$args"
     # The whole input read, and a conversion of that size written.
@@ -47,5 +63,9 @@ variable records of varying length to JSON Lines|repeated orders|--to-ascii --co
 JSON Lines to fixed records|repeated customer-jsonl|--to-ebcdic --copybook $books/customer.cpy --format jsonl
 CSV to fixed records|customer_csv|--to-ebcdic --copybook $books/customer.cpy --format csv
 JSON Lines to spanned records|repeated orders-jsonl|--to-ebcdic --copybook $books/orders.cpy --records spanned --format jsonl
+short items with long names to JSON Lines|bytes 16777200 301|--to-ascii --copybook short-items.cpy --format jsonl
+control characters to JSON Lines|bytes 33554000 001|--to-ascii --copybook controls.cpy --format jsonl
+empty JSON objects to long records|empty_objects|--to-ebcdic --copybook wide.cpy --format jsonl
+empty CSV rows to long records|empty_rows|--to-ebcdic --copybook wide.cpy --format csv
 CASES
 pass_

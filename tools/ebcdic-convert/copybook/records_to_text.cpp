@@ -1,5 +1,6 @@
 #include "copybook/records_to_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "copybook/csv_columns.h"
@@ -199,6 +200,14 @@ struct RecordsToText::State {
         null = false;
         length = decoded.written;
         return true;
+    }
+
+    // The most bytes a record of the layout `which` takes as a line: its
+    // wrap, the closing brace, the line end, and the writers' slack.
+    std::size_t MostBytes(std::size_t which) const {
+        const DecodePlan& plan = plans[which];
+        return (settings.format == TextFormat::Csv ? plan.csv_bound : plan.json_bound) + wraps[which].size() + 4 +
+               kTextSlack;
     }
 
     bool WriteJson(const DecodePlan& plan, const unsigned char* record, std::size_t size, char*& out);
@@ -449,6 +458,12 @@ RecordsToText::RecordsToText(const Book& book, const RecordSelection& selection,
 
 RecordsToText::~RecordsToText() = default;
 
+std::size_t RecordsToText::MostBytes() const {
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < state_->plans.size(); ++i) most = std::max(most, state_->MostBytes(i));
+    return most;
+}
+
 void RecordsToText::WriteHeader(ByteBuffer& out) const {
     if (state_->settings.format != TextFormat::Csv) return;
     std::string header;
@@ -477,8 +492,7 @@ bool RecordsToText::Convert(const unsigned char* record, std::size_t size, std::
     }
     const DecodePlan& plan = s.plans[which];
     const std::string& wrap = s.wraps[which];
-    const std::size_t bound = (csv ? plan.csv_bound : plan.json_bound) + wrap.size() + 4 + kTextSlack;
-    char* const start = reinterpret_cast<char*>(out.Reserve(bound));
+    char* const start = reinterpret_cast<char*>(out.Reserve(s.MostBytes(which)));
     char* p = start;
     std::memcpy(p, wrap.data(), wrap.size());
     p += wrap.size();

@@ -57,6 +57,9 @@ public:
     bool Convert(const unsigned char* record, std::size_t size, std::uint64_t number, std::uint64_t offset,
                  ByteBuffer& out);
 
+    // The most bytes that Convert appends for one record.
+    std::size_t MostBytes() const;
+
     const std::string& error() const;
     const DecodeCounts& counts() const;
 

@@ -18,6 +18,30 @@ namespace {
 // lines of JSON Lines or CSV to read.
 constexpr std::size_t kBatchBytes = 128 * 1024;
 
+// And at most about this much output: records whose lines this takes at
+// the most, or lines whose records do. A line can take many times its
+// record's bytes (control characters escaped, long names of short items),
+// and a short line a long record (`{}`), which would otherwise take many
+// times a batch's memory in each lane.
+constexpr std::size_t kBatchOutputBytes = 512 * 1024;
+
+// The bytes of `slice` up to and with its `most`-th line feed, or all of
+// it, and the line feeds they hold.
+struct LinesPiece {
+    std::size_t size = 0;
+    std::size_t lines = 0;
+};
+LinesPiece UpToLineFeed(std::span<const unsigned char> slice, std::size_t most) {
+    LinesPiece piece;
+    while (piece.lines < most) {
+        const void* feed = std::memchr(slice.data() + piece.size, '\n', slice.size() - piece.size);
+        if (feed == nullptr) return {slice.size(), piece.lines};
+        piece.size = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - slice.data()) + 1;
+        ++piece.lines;
+    }
+    return piece;
+}
+
 // A batch of records and the JSON Lines or CSV they become.
 struct DecodeLane {
     explicit DecodeLane(const CopybookConversion& conversion)
@@ -37,6 +61,8 @@ struct DecodeLane {
     void Decode() {
         out.clear();
         error.clear();
+        // All at once, so the buffer does not double past what the batch needs.
+        out.Reserve(records.size() * text.MostBytes());
         const unsigned char* at = bytes.data();
         for (const Record& record : records) {
             if (!text.Convert(at, record.size, record.number, record.offset, out)) {
@@ -56,6 +82,8 @@ public:
         for (const int layout : conversion.selection.layouts) {
             most_ = std::max(most_, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
         }
+        batch_records_ = std::max<std::size_t>(1, kBatchOutputBytes / lanes_.lanes().front()->text.MostBytes());
+        for (const std::unique_ptr<DecodeLane>& lane : lanes_.lanes()) lane->bytes.reserve(kBatchBytes + most_);
     }
 
     std::size_t MostBytes() const override { return most_; }
@@ -74,7 +102,7 @@ public:
         }
         filling_->bytes.insert(filling_->bytes.end(), record.begin(), record.end());
         filling_->records.push_back({record.size(), number, offset});
-        if (filling_->bytes.size() >= kBatchBytes) Launch();
+        if (filling_->bytes.size() >= kBatchBytes || filling_->records.size() >= batch_records_) Launch();
         return true;
     }
 
@@ -119,7 +147,8 @@ private:
     BatchLanes<DecodeLane> lanes_;
     DecodeLane* filling_ = nullptr;  // the lane whose batch is being filled
     std::size_t most_ = 0;
-    std::string error_;  // of the first batch that failed
+    std::size_t batch_records_ = 0;  // the most records a batch takes
+    std::string error_;              // of the first batch that failed
 };
 
 // A batch of whole lines of JSON Lines or CSV and the records they give.
@@ -158,21 +187,26 @@ public:
     RecordsFromText(const CopybookConversion& conversion, OutputSink& sink)
         : csv_(conversion.encode.format == copybook::TextFormat::Csv),
           writer_(MakeRecordWriter(conversion.records, sink)),
-          lanes_(LaneCount(), conversion) {}
+          lanes_(LaneCount(), conversion) {
+        std::size_t most = 1;
+        for (const int layout : conversion.selection.layouts) {
+            most = std::max(most, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
+        }
+        batch_lines_ = std::max<std::size_t>(1, kBatchOutputBytes / most);
+    }
 
+    // Each line gives a record at the most: the slice goes into batches of
+    // no more than batch_lines_ lines, past that only as far as a record
+    // ends.
     bool Feed(std::span<unsigned char> slice, bool) override {
         if (failed()) return false;
-        if (filling_ == nullptr && !NextLane()) return false;
-        std::vector<unsigned char>& text = filling_->text;
-        const std::size_t from = text.size();
-        text.insert(text.end(), slice.begin(), slice.end());
-        FindRecordEnds(from);
-        // A record longer than a reader takes goes to one whole, which
-        // refuses it; memory stays bounded.
-        if (text.size() >= kBatchBytes && record_end_ == 0 && text.size() > copybook::kMostLineBytes) {
-            record_end_ = text.size();
-        }
-        return text.size() < kBatchBytes || record_end_ == 0 || LaunchWholeRecords();
+        do {
+            if (filling_ == nullptr && !NextLane()) return false;
+            const LinesPiece piece = UpToLineFeed(slice, lines_ < batch_lines_ ? batch_lines_ - lines_ : 1);
+            if (!Add(slice.first(piece.size), piece.lines)) return false;
+            slice = slice.subspan(piece.size);
+        } while (!slice.empty());
+        return true;
     }
 
     bool Finish() override {
@@ -194,6 +228,23 @@ public:
     Converted converted() const override { return {records_, records_}; }
 
 private:
+    // Adds text holding `lines` line feeds to the filling lane's batch, and
+    // launches its whole records once it is full.
+    bool Add(std::span<const unsigned char> piece, std::size_t lines) {
+        std::vector<unsigned char>& text = filling_->text;
+        const std::size_t from = text.size();
+        text.insert(text.end(), piece.begin(), piece.end());
+        lines_ += lines;
+        FindRecordEnds(from);
+        // A record longer than a reader takes goes to one whole, which
+        // refuses it; memory stays bounded.
+        if (text.size() >= kBatchBytes && record_end_ == 0 && text.size() > copybook::kMostLineBytes) {
+            record_end_ = text.size();
+        }
+        const bool full = text.size() >= kBatchBytes || lines_ >= batch_lines_;
+        return !full || record_end_ == 0 || LaunchWholeRecords();
+    }
+
     // Launches the filling lane's whole records; the lines after them go on
     // in the next lane.
     bool LaunchWholeRecords() {
@@ -203,6 +254,7 @@ private:
         Launch(false);
         if (!NextLane()) return false;
         filling_->text = std::move(rest);
+        lines_ = CountByte(filling_->text.data(), filling_->text.size(), '\n');
         record_end_ = 0;
         return true;
     }
@@ -211,6 +263,7 @@ private:
         filling_ = lanes_.Next([&](EncodeLane& lane) { return Drained(lane); });
         if (filling_ == nullptr) return false;
         filling_->text.clear();
+        lines_ = 0;
         return true;
     }
 
@@ -276,6 +329,8 @@ private:
     const std::unique_ptr<RecordWriter> writer_;
     BatchLanes<EncodeLane> lanes_;
     EncodeLane* filling_ = nullptr;  // the lane whose batch is being filled
+    std::size_t batch_lines_ = 0;    // the line feeds a batch takes before it is full
+    std::size_t lines_ = 0;          // in the filling lane's text
     std::size_t record_end_ = 0;     // in the filling lane's text: after its last whole record, or 0
     bool quoted_ = false;            // CSV: inside a quoted field at the text's end
     bool header_found_ = false;
