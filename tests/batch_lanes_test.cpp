@@ -1,10 +1,13 @@
 // Batches worked on in several lanes come back in the order they went in,
-// however long each one takes; a drain that stops ends the work there; and
-// one lane works in the caller's thread.
+// however long each one takes; a drain that stops ends the work there; one
+// lane works in the caller's thread; what a batch's work throws comes out
+// where the batch is drained; and lanes that go away finish their batches.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -68,6 +71,31 @@ TEST(BatchLanes, OneLaneWorksInTheCallersThread) {
     several.Launch([](Lane& working) { working.worker = std::this_thread::get_id(); });
     several.DrainAll([](Lane&) { return true; });
     EXPECT_NE(first->worker, std::this_thread::get_id());
+}
+
+TEST(BatchLanes, WhatTheWorkThrowsComesOutWhereItIsDrained) {
+    BatchLanes<Lane> lanes(3);
+    const auto drain = [](Lane&) { return true; };
+    ASSERT_NE(lanes.Next(drain), nullptr);
+    lanes.Launch([](Lane&) { throw std::runtime_error("no memory for the batch"); });
+    ASSERT_NE(lanes.Next(drain), nullptr);
+    lanes.Launch([](Lane& working) { working.result = 1; });
+    EXPECT_THROW(lanes.DrainAll(drain), std::runtime_error);
+}
+
+TEST(BatchLanes, LanesThatGoAwayFinishTheirBatches) {
+    std::atomic<int> finished{0};
+    {
+        BatchLanes<Lane> lanes(4);
+        for (int batch = 0; batch < 4; ++batch) {
+            ASSERT_NE(lanes.Next([](Lane&) { return true; }), nullptr);
+            lanes.Launch([&finished](Lane&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++finished;
+            });
+        }
+    }
+    EXPECT_EQ(finished, 4);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // CSV, or read them back, as fast as the stream's other stages move bytes.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,20 +18,31 @@
 // output take some hundreds of kilobytes).
 std::size_t LaneCount();
 
-// Lanes, each with the state its work needs, taken in turn: the lane to
-// fill next is the one whose batch is oldest, and its work is done and
-// drained before it is filled again.
+// Lanes, each with the state its work needs and a thread of its own, taken
+// in turn: the lane to fill next is the one whose batch is oldest, and its
+// work is done and drained before it is filled again. The threads last as
+// long as the lanes, so that a batch costs no thread's start.
 template <typename Lane>
 class BatchLanes {
 public:
     // `count` lanes, each made from `args`.
     template <typename... Args>
-    explicit BatchLanes(std::size_t count, const Args&... args) : work_(count) {
+    explicit BatchLanes(std::size_t count, const Args&... args) : workers_(count) {
         for (std::size_t i = 0; i < count; ++i) lanes_.push_back(std::make_unique<Lane>(args...));
+        if (count == 1) return;
+        for (std::size_t i = 0; i < count; ++i) {
+            workers_[i].thread = std::thread([this, i] { Serve(workers_[i], *lanes_[i]); });
+        }
     }
     ~BatchLanes() {
-        for (std::future<void>& work : work_) {
-            if (work.valid()) work.wait();
+        for (Worker& worker : workers_) {
+            if (!worker.thread.joinable()) continue;
+            {
+                const std::lock_guard<std::mutex> lock(worker.mutex);
+                worker.stop = true;
+            }
+            worker.changed.notify_all();
+            worker.thread.join();
         }
     }
     BatchLanes(const BatchLanes&) = delete;
@@ -38,26 +52,35 @@ public:
     // given to `drain`; null when `drain` returns false, which stops.
     template <typename Drain>
     Lane* Next(Drain&& drain) {
-        std::future<void>& work = work_[next_];
-        if (work.valid()) {
-            work.get();
+        Worker& worker = workers_[next_];
+        if (worker.launched) {
+            worker.launched = false;
+            std::exception_ptr failure;
+            {
+                std::unique_lock<std::mutex> lock(worker.mutex);
+                worker.changed.wait(lock, [&] { return !worker.work; });
+                failure = std::exchange(worker.failure, nullptr);
+            }
+            if (failure) std::rethrow_exception(failure);
             if (!drain(*lanes_[next_])) return nullptr;
         }
         return lanes_[next_].get();
     }
 
-    // Runs `work` on the lane that Next gave, in a thread of its own when
+    // Runs `work` on the lane that Next gave, in the lane's thread when
     // there are several lanes, and moves on to the next lane.
     void Launch(std::function<void(Lane&)> work) {
-        Lane& lane = *lanes_[next_];
+        Worker& worker = workers_[next_];
         if (lanes_.size() == 1) {
-            work(lane);
-            std::promise<void> done;
-            done.set_value();
-            work_[next_] = done.get_future();
+            work(*lanes_[next_]);
         } else {
-            work_[next_] = std::async(std::launch::async, [work = std::move(work), &lane] { work(lane); });
+            {
+                const std::lock_guard<std::mutex> lock(worker.mutex);
+                worker.work = std::move(work);
+            }
+            worker.changed.notify_all();
         }
+        worker.launched = true;
         next_ = (next_ + 1) % lanes_.size();
     }
 
@@ -75,7 +98,38 @@ public:
     std::vector<std::unique_ptr<Lane>>& lanes() { return lanes_; }
 
 private:
+    struct Worker {
+        std::mutex mutex;
+        std::condition_variable changed;   // work given, done, or stop
+        std::function<void(Lane&)> work;   // the batch's, until it is done
+        std::exception_ptr failure;        // what the work threw
+        bool stop = false;
+        bool launched = false;             // a batch is out, not yet drained
+        std::thread thread;
+    };
+
+    // A lane's thread: does each batch's work as it comes, until told to
+    // stop. A batch that is still at work is finished first.
+    static void Serve(Worker& worker, Lane& lane) {
+        std::unique_lock<std::mutex> lock(worker.mutex);
+        for (;;) {
+            worker.changed.wait(lock, [&] { return worker.work || worker.stop; });
+            if (!worker.work) return;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                worker.work(lane);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            worker.work = nullptr;
+            worker.failure = failure;
+            worker.changed.notify_all();
+        }
+    }
+
     std::vector<std::unique_ptr<Lane>> lanes_;
-    std::vector<std::future<void>> work_;  // each lane's batch at work, or none
+    std::vector<Worker> workers_;
     std::size_t next_ = 0;
 };
