@@ -66,5 +66,26 @@ printf '{}\n{"CUST-BALANCE":1.234}\n' | convert --to-ebcdic --copybook "$books/c
 [ "$(tr -d '\r' <unfit.err)" = "ebcdic-convert: standard input: line 2, column 17: CUSTOMER-MASTER.CUST-BALANCE: 1.234 has more decimals than PIC S9(9)V99 holds" ] ||
     fail_ "standard input: said '$(cat unfit.err)'"
 [ "$(cat kept)" = "keep me" ] || fail_ "standard input: OUTPUT changed"
+
+# Rows and lines longer than a reader takes, however the limit falls in
+# them: a CSV row whose quoted field holds line feeds up to it, at it and
+# past it, and a JSON line of spaces. Refused with the line they start on,
+# and nothing read on from inside them.
+printf '%s\n' "       01  R." "           05  T PIC X(3)." "           05  N PIC 9(1)." >tn.cpy
+while IFS='|' read -r label text_format feeds spaces message; do
+    python3 -c "import sys; sys.stdout.write('T,N\r\nXYZ,3\r\n\"' + '\n' * $feeds + 'ABC,1\r\nDEF,2\r\n\",1\r\nGHI,4\r\n'
+                 if '$text_format' == 'csv' else '{\"T\":\"A\"}\n{\"T\":\"B\"' + ' ' * $spaces + '}\n{\"T\":\"C\"}\n')" \
+        >long.txt || framework_failure_ "cannot write long.txt"
+    keep_me kept
+    expect_exit 1 long.err --to-ebcdic --copybook tn.cpy --format "$text_format" long.txt -o kept
+    [ "$(tr -d '\r' <long.err)" = "ebcdic-convert: 'long.txt': $message" ] ||
+        fail_ "$label: said '$(cat long.err)', expected '$message'"
+    [ "$(cat kept)" = "keep me" ] || fail_ "$label: OUTPUT changed"
+done <<'CASES'
+CSV: line feeds up to the limit|csv|4194303|0|the row at line 3 is longer than 4194304 bytes
+CSV: line feeds to the limit|csv|4194304|0|the row at line 3 is longer than 4194304 bytes
+CSV: line feeds past the limit|csv|4194305|0|the row at line 3 is longer than 4194304 bytes
+JSON Lines: spaces past the limit|jsonl|0|4194400|line 2 is longer than 4194304 bytes
+CASES
 no_temporary_files
 pass_

@@ -25,6 +25,11 @@ public:
     }
     void Truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
     void clear() { size_ = 0; }
+    // Gives back the storage.
+    void Release() {
+        data_.reset();
+        size_ = capacity_ = 0;
+    }
     const unsigned char* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

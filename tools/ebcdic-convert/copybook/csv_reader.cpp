@@ -36,6 +36,11 @@ public:
         column_ = cell_column_ = 1;
     }
 
+    void Trim() override {
+        text_.shrink_to_fit();
+        cells_.shrink_to_fit();
+    }
+
     bool Finish() override {
         if (!error_.empty()) return false;
         if (state_ == State::Quoted) return Fail(Where(cell_line_, cell_column_) + ": the quoted field is not closed");

@@ -87,6 +87,12 @@ public:
 
     void NumberNextLine(std::uint64_t line) override { line_ = line - 1; }
 
+    void Trim() override {
+        carry_.shrink_to_fit();
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+    }
+
     bool Finish() override {
         if (!error_.empty()) return false;
         if (carry_.empty()) return true;

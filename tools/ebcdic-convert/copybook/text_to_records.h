@@ -49,6 +49,8 @@ public:
     // starts there (at a record's start), so that messages name the line
     // as it stands in the whole input.
     virtual void NumberNextLine(std::uint64_t line) = 0;
+    // Gives back the memory that long lines took, keeping what is read.
+    virtual void Trim() = 0;
     const std::string& error() const { return error_; }
     // Records handed to the consumer.
     std::uint64_t records() const { return records_; }

@@ -82,7 +82,8 @@ public:
         for (const int layout : conversion.selection.layouts) {
             most_ = std::max(most_, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
         }
-        batch_records_ = std::max<std::size_t>(1, kBatchOutputBytes / lanes_.lanes().front()->text.MostBytes());
+        most_text_ = lanes_.lanes().front()->text.MostBytes();
+        batch_records_ = std::max<std::size_t>(1, kBatchOutputBytes / most_text_);
         for (const std::unique_ptr<DecodeLane>& lane : lanes_.lanes()) lane->bytes.reserve(kBatchBytes + most_);
     }
 
@@ -102,7 +103,14 @@ public:
         }
         filling_->bytes.insert(filling_->bytes.end(), record.begin(), record.end());
         filling_->records.push_back({record.size(), number, offset});
-        if (filling_->bytes.size() >= kBatchBytes || filling_->records.size() >= batch_records_) Launch();
+        if (filling_->bytes.size() < kBatchBytes && filling_->records.size() < batch_records_) return true;
+        const bool alone = filling_->records.size() * most_text_ > 2 * kBatchOutputBytes;
+        Launch();
+        if (!alone) return true;
+        // Records whose lines may take megabytes: one such batch at a time,
+        // its output given back once written.
+        if (!lanes_.DrainAll([&](DecodeLane& lane) { return Drained(lane, out); })) return Failed(error);
+        for (const std::unique_ptr<DecodeLane>& lane : lanes_.lanes()) lane->out.Release();
         return true;
     }
 
@@ -147,6 +155,7 @@ private:
     BatchLanes<DecodeLane> lanes_;
     DecodeLane* filling_ = nullptr;  // the lane whose batch is being filled
     std::size_t most_ = 0;
+    std::size_t most_text_ = 0;      // the most bytes a record's line takes
     std::size_t batch_records_ = 0;  // the most records a batch takes
     std::string error_;              // of the first batch that failed
 };
@@ -236,13 +245,46 @@ private:
         text.insert(text.end(), piece.begin(), piece.end());
         lines_ += lines;
         FindRecordEnds(from);
-        // A record longer than a reader takes goes to one whole, which
-        // refuses it; memory stays bounded.
         if (text.size() >= kBatchBytes && record_end_ == 0 && text.size() > copybook::kMostLineBytes) {
-            record_end_ = text.size();
+            return RefuseLongRecord();
         }
         const bool full = text.size() >= kBatchBytes || lines_ >= batch_lines_;
-        return !full || record_end_ == 0 || LaunchWholeRecords();
+        if (!full || record_end_ == 0) return true;
+        const bool alone = record_end_ > 2 * kBatchBytes;
+        if (!LaunchWholeRecords()) return false;
+        return !alone || RunAlone();
+    }
+
+    // Lines of megabytes: one such batch at a time, and the memory they
+    // took given back once their records are written.
+    bool RunAlone() {
+        if (!lanes_.DrainAll([&](EncodeLane& lane) { return Drained(lane); })) return false;
+        for (const std::unique_ptr<EncodeLane>& lane : lanes_.lanes()) {
+            if (lane.get() != filling_) lane->text.clear();
+            lane->text.shrink_to_fit();
+            lane->records.clear();
+            lane->records.shrink_to_fit();
+            lane->reader->Trim();
+        }
+        return true;
+    }
+
+    // A record that runs on past what a reader takes. A JSON line goes to
+    // a reader whole, which refuses it with its line. A CSV row is refused
+    // here: its bytes can hold less text than a reader refuses (quotes,
+    // separators), and a row cut there would be read on from inside a
+    // quoted field. Earlier batches' errors come first.
+    bool RefuseLongRecord() {
+        if (!csv_) {
+            record_end_ = filling_->text.size();
+            return LaunchWholeRecords() && RunAlone();
+        }
+        filling_ = nullptr;
+        if (!lanes_.DrainAll([&](EncodeLane& lane) { return Drained(lane); })) return false;
+        Fail("", records_ + 1, 0,
+             "the row at line " + std::to_string(next_line_) + " is longer than " +
+                 std::to_string(copybook::kMostLineBytes) + " bytes");
+        return false;
     }
 
     // Launches the filling lane's whole records; the lines after them go on
