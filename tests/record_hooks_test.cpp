@@ -61,10 +61,12 @@ public:
         }
         text += "]";
         out.Copy(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        ++written_;
         return true;
     }
 
     bool Drain(OutputCursor&, std::string&) override { return true; }
+    std::uint64_t Written() const override { return written_; }
 
     const std::vector<std::string>& records() const { return records_; }
     int starts() const { return starts_; }
@@ -74,6 +76,7 @@ private:
     const std::size_t most_;
     const std::size_t refused_;
     std::vector<std::string> records_;
+    std::uint64_t written_ = 0;
 };
 
 struct Read {
@@ -81,6 +84,7 @@ struct Read {
     std::string output;
     std::string error;
     int starts = 0;
+    std::uint64_t lines_out = 0;  // as the framer reports them
 };
 
 Read ReadRecords(const RecordSettings& settings, const std::string& input, std::size_t slice,
@@ -95,7 +99,8 @@ Read ReadRecords(const RecordSettings& settings, const std::string& input, std::
     }
     const bool finished = framer->Finish();
     EXPECT_EQ(sink.breach(), "");
-    return {consumer.records(), sink.output(), finished ? "" : DescribeError(framer->error()), consumer.starts()};
+    return {consumer.records(), sink.output(), finished ? "" : DescribeError(framer->error()), consumer.starts(),
+            framer->converted().lines};
 }
 
 std::string Written(const RecordSettings& settings, const std::vector<std::string>& records,
@@ -149,6 +154,7 @@ TEST(RecordReader, HandsOnEachRecordWhole) {
                 EXPECT_EQ(read.records, c.records) << c.label << ", slices of " << slice;
                 EXPECT_EQ(read.output, expected_output) << c.label << ", buffers of " << buffer;
                 EXPECT_EQ(read.starts, 1) << c.label;
+                EXPECT_EQ(read.lines_out, c.records.size()) << c.label;
             }
         }
     }
@@ -159,6 +165,7 @@ TEST(RecordReader, NamesTheRecordTheConsumerRefuses) {
     const Read refused = ReadRecords(Format(RecordFormat::Variable), variable, 2, 16, CollectingConsumer(100, 2));
     EXPECT_EQ(refused.error, "record 2 at byte 6: refused with 3 bytes");
     EXPECT_EQ(refused.output, "<[6162]");
+    EXPECT_EQ(refused.lines_out, 1u);
     // A spanned record longer than the consumer takes reaches it one byte
     // longer than that, and no longer, however many segments follow.
     const std::string spanned = Block(Raw("abcd", kFirst)) + Block(Raw("efgh", kMiddle)) + Block(Raw("ij", kLast));

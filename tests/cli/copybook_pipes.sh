@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --copybook from a pipe that gives its input in pieces, cut inside
 # descriptor words, records, UTF-8 characters, quoted CSV fields and line
-# ends: the same output as from the file. And --progress counts records.
+# ends: the same output as from the file. And --progress counts records,
+# and on a failed run the lines that were written before the failure.
 # usage: copybook_pipes.sh PROGRAM FIXTURES VERSION WORKDIR [RUNNER...]
 . "$(dirname "$0")/copybook_init.sh"
 
@@ -46,4 +47,15 @@ done <<CASES
 records to JSON Lines|--to-ascii --copybook $books/customer.cpy --format jsonl|fx/customer.fixed|$((2 * records)) records in, $((2 * records)) lines out
 JSON Lines to records|--to-ebcdic --copybook $books/customer.cpy --format jsonl|fx/customer.jsonl|$((2 * records)) lines in, $((2 * records)) records out
 CASES
+
+# 200 000 four-digit records, the 150 000th not a number: lines out are
+# the 149 999 before it, though records past it have been read.
+printf '%s\n' "       01  R." "           05  N PIC 9(4)." >digits.cpy
+python3 -c "import sys; sys.stdout.buffer.write(b'\xf0\xf0\xf0\xf1' * 149999 + b'\xc1' * 4 + b'\xf0\xf0\xf0\xf2' * 50000)" \
+    >digits.dat || framework_failure_ "cannot write digits.dat"
+expect_exit 1 failed.err --to-ascii --copybook digits.cpy --format jsonl --progress digits.dat -o failed.out
+totals=$(tr -d '\r' <failed.err | grep '^failed after')
+[[ "$totals" =~ ,\ ([0-9]+)\ records\ in,\ ([0-9]+)\ lines\ out, ]] || fail_ "failed run: totals '$totals'"
+[ "${BASH_REMATCH[2]}" -eq 149999 ] && [ "${BASH_REMATCH[1]}" -ge 150000 ] ||
+    fail_ "failed run: '$totals', expected 149999 lines out and at least 150000 records in"
 pass_

@@ -130,6 +130,9 @@ public:
     // holds some back: called when the input waits, and at its end. False
     // fails the input, as Take does.
     virtual bool Drain(OutputCursor& out, std::string& error) = 0;
+    // The lines written so far for the records taken: fewer than those
+    // taken while some are held back, or after one fails.
+    virtual std::uint64_t Written() const = 0;
 };
 
 // --to-ascii: each record's data, in any of the formats, goes to `consumer`

@@ -166,7 +166,10 @@ public:
         out_.Close();
     }
 
-    Converted converted() const override { return {record_ - 1, kAsa ? lines_ : record_ - 1}; }
+    Converted converted() const override {
+        if constexpr (kRecords) return {record_ - 1, consumer_->Written()};
+        return {record_ - 1, kAsa ? lines_ : record_ - 1};
+    }
 
 private:
     enum class Unit { FixedRecord, Bdw, Rdw, Data };

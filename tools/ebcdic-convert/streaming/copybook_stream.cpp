@@ -56,19 +56,23 @@ struct DecodeLane {
     std::vector<unsigned char> bytes;  // the records, one after the other
     std::vector<Record> records;
     copybook::ByteBuffer out;
-    std::string error;  // of the record that failed, which ends the batch
+    std::uint64_t lines = 0;  // in `out`
+    std::string error;        // of the record that failed, which ends the batch
 
     void Decode() {
         out.clear();
+        lines = 0;
         error.clear();
         // All at once, so the buffer does not double past what the batch needs.
         out.Reserve(records.size() * text.MostBytes());
         const unsigned char* at = bytes.data();
         for (const Record& record : records) {
+            const std::size_t before = out.size();
             if (!text.Convert(at, record.size, record.number, record.offset, out)) {
                 error = text.error();
                 return;
             }
+            lines += out.size() != before;
             at += record.size;
         }
     }
@@ -119,6 +123,8 @@ public:
         return lanes_.DrainAll([&](DecodeLane& lane) { return Drained(lane, out); }) || Failed(error);
     }
 
+    std::uint64_t Written() const override { return written_; }
+
     CopybookCounts counts() {
         CopybookCounts counts;
         for (const std::unique_ptr<DecodeLane>& lane : lanes_.lanes()) {
@@ -140,6 +146,7 @@ private:
     // Writes out a decoded batch, up to its failed record if one failed.
     bool Drained(DecodeLane& lane, OutputCursor& out) {
         out.Copy(lane.out.data(), lane.out.size());
+        written_ += lane.lines;
         lane.bytes.clear();
         lane.records.clear();
         if (lane.error.empty()) return true;
@@ -155,6 +162,7 @@ private:
     BatchLanes<DecodeLane> lanes_;
     DecodeLane* filling_ = nullptr;  // the lane whose batch is being filled
     std::size_t most_ = 0;
+    std::uint64_t written_ = 0;      // lines
     std::size_t most_text_ = 0;      // the most bytes a record's line takes
     std::size_t batch_records_ = 0;  // the most records a batch takes
     std::string error_;              // of the first batch that failed
