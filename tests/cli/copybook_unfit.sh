@@ -53,7 +53,7 @@ CSV: not a number|customer.cpy|csv||CUST-NAME,CUST-BALANCE\na,1\nb,x\n|line 3, c
 CSV: lines counted inside a quoted field|customer.cpy|csv||CUST-NAME,CUST-BALANCE\r\n"a\r\nb",1\r\n"c",x\r\n|line 4, column 5 (CUST-BALANCE): CUSTOMER-MASTER.CUST-BALANCE: x is not a number
 CSV: a column the record lacks|customer.cpy|csv||CUST-NAME,NOPE\r\na,1\r\n|line 1, column 11: CUSTOMER-MASTER has no column 'NOPE'
 CSV: a column given twice|customer.cpy|csv||CUST-NAME,CUST-NAME\r\na,b\r\n|line 1, column 11: the column CUST-NAME is given twice
-CSV: too few fields|customer.cpy|csv||CUST-NAME,CUST-BALANCE\r\na,1\r\nb\r\n|line 3: 1 fields, but the header has 2
+CSV: too few fields|customer.cpy|csv||CUST-NAME,CUST-BALANCE\r\na,1\r\nb\r\n|line 3: 1 field, but the header has 2
 CSV: too many fields|customer.cpy|csv||CUST-NAME,CUST-BALANCE\r\na,1\r\nb,2,3\r\n|line 3: 3 fields, but the header has 2
 CSV: a quoted field not closed|customer.cpy|csv||CUST-NAME,CUST-BALANCE\r\na,1\r\n"b,2\r\n|line 3, column 1: the quoted field is not closed
 CSV: text after a closing quote|customer.cpy|csv||CUST-NAME,CUST-BALANCE\r\na,1\r\n"b"c,2\r\n|line 3, column 4: a quoted field goes on after its closing quote

@@ -412,7 +412,7 @@ TEST(CopybookRecords, WhatDoesNotFitNamesLineColumnAndItem) {
                                                          "number"},
         {TextFormat::Csv, "CUST-ID,NAME\n", "line 1, column 9: CUST-REC has no column 'NAME'"},
         {TextFormat::Csv, "CUST-ID,cust-id\n", "line 1, column 9: the column cust-id is given twice"},
-        {TextFormat::Csv, "CUST-ID,BALANCE\n1\n", "line 2: 1 fields, but the header has 2"},
+        {TextFormat::Csv, "CUST-ID,BALANCE\n1\n", "line 2: 1 field, but the header has 2"},
         {TextFormat::Csv, "CUST-NAME\n\"ab\"c\n", "line 2, column 5: a quoted field goes on after its closing quote"},
         {TextFormat::Csv, "CUST-NAME\nab\"c\n", "line 2, column 3: a quote inside a field that does not start with "
                                                 "one"},

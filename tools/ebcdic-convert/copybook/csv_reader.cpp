@@ -200,7 +200,8 @@ private:
     bool Record() {
         if (cells_.size() != order_.size()) {
             return Fail("line " + std::to_string(row_line_) + ": " + std::to_string(cells_.size()) +
-                        " fields, but the header has " + std::to_string(order_.size()));
+                        (cells_.size() == 1 ? " field" : " fields") + ", but the header has " +
+                        std::to_string(order_.size()));
         }
         builder_.Clear();
         std::map<int, int> lengths;  // of each DEPENDING ON table: the last element with a value, plus one
