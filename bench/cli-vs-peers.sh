@@ -52,6 +52,14 @@ statistic() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk -v want="$2" '
     END { v = (want == "best") ? t[1] : (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2)
           printf "%.3f", v / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# against_peers PAGE: UTF-8 to PAGE and back against iconv and uconv, from
+# the times in `of` (best or median, as the caller names it).
+against_peers() {
+    echo "UTF-8 to $1 is $(ratio "${of[iconv UTF-8 to IBM$1]:-0}" "${of[UTF-8 to $1]}")x" \
+         "as fast as iconv, $(ratio "${of[uconv UTF-8 to $1]:-0}" "${of[UTF-8 to $1]}")x as fast as uconv;" \
+         "$1 to UTF-8 $(ratio "${of[iconv IBM$1 to UTF-8]:-0}" "${of[$1 to UTF-8]}")x as fast as iconv," \
+         "$(ratio "${of[uconv $1 to UTF-8]:-0}" "${of[$1 to UTF-8]}")x as fast as uconv"
+}
 # The median over the rounds of NAME_A's time over NAME_B's in the same
 # round: a slow spell of the machine that hits one round cancels out.
 round_ratio() { awk -v a="${rounds[$1]}" -v b="${rounds[$2]}" 'BEGIN {
@@ -249,10 +257,7 @@ if [ -z "$only" ] || [ "$only" = code-pages ]; then
     echo
     for statistic in best median; do
         declare -n of=$statistic
-        echo "by $statistic time: UTF-8 to 037 is $(ratio "${of[iconv UTF-8 to IBM037]:-0}" "${of[UTF-8 to 037]}")x" \
-             "as fast as iconv, $(ratio "${of[uconv UTF-8 to 037]:-0}" "${of[UTF-8 to 037]}")x as fast as uconv;" \
-             "037 to UTF-8 $(ratio "${of[iconv IBM037 to UTF-8]:-0}" "${of[037 to UTF-8]}")x as fast as iconv," \
-             "$(ratio "${of[uconv 037 to UTF-8]:-0}" "${of[037 to UTF-8]}")x as fast as uconv;"
+        echo "by $statistic time: $(against_peers 037);"
         echo "  throughput against the byte mode on the same bytes:" \
              "UTF-8 to 037 $(ratio "${of[bytes to EBCDIC, UTF-8]}" "${of[UTF-8 to 037]}")," \
              "037 to UTF-8 $(ratio "${of[bytes to ASCII, 037]}" "${of[037 to UTF-8]}")," \
@@ -310,10 +315,7 @@ PYTHON
     echo
     for statistic in best median; do
         declare -n of=$statistic
-        echo "by $statistic time: UTF-8 to 930 is $(ratio "${of[iconv UTF-8 to IBM930]:-0}" "${of[UTF-8 to 930]}")x" \
-             "as fast as iconv, $(ratio "${of[uconv UTF-8 to 930]:-0}" "${of[UTF-8 to 930]}")x as fast as uconv;" \
-             "930 to UTF-8 $(ratio "${of[iconv IBM930 to UTF-8]:-0}" "${of[930 to UTF-8]}")x as fast as iconv," \
-             "$(ratio "${of[uconv 930 to UTF-8]:-0}" "${of[930 to UTF-8]}")x as fast as uconv"
+        echo "by $statistic time: $(against_peers 930)"
         unset -n of
     done
     mixed_json=$(json_entries)

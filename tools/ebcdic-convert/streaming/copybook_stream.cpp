@@ -42,6 +42,15 @@ LinesPiece UpToLineFeed(std::span<const unsigned char> slice, std::size_t most) 
     return piece;
 }
 
+// The most bytes a record of the conversion's layouts holds.
+std::size_t LongestRecord(const CopybookConversion& conversion) {
+    std::size_t most = 1;
+    for (const int layout : conversion.selection.layouts) {
+        most = std::max(most, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
+    }
+    return most;
+}
+
 // A batch of records and the JSON Lines or CSV they become.
 struct DecodeLane {
     explicit DecodeLane(const CopybookConversion& conversion)
@@ -82,10 +91,8 @@ struct DecodeLane {
 // decoded in lanes.
 class TextFromRecords final : public RecordConsumer {
 public:
-    explicit TextFromRecords(const CopybookConversion& conversion) : lanes_(LaneCount(), conversion) {
-        for (const int layout : conversion.selection.layouts) {
-            most_ = std::max(most_, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
-        }
+    explicit TextFromRecords(const CopybookConversion& conversion)
+        : lanes_(LaneCount(), conversion), most_(LongestRecord(conversion)) {
         most_text_ = lanes_.lanes().front()->text.MostBytes();
         batch_records_ = std::max<std::size_t>(1, kBatchOutputBytes / most_text_);
         for (const std::unique_ptr<DecodeLane>& lane : lanes_.lanes()) lane->bytes.reserve(kBatchBytes + most_);
@@ -161,7 +168,7 @@ private:
 
     BatchLanes<DecodeLane> lanes_;
     DecodeLane* filling_ = nullptr;  // the lane whose batch is being filled
-    std::size_t most_ = 0;
+    const std::size_t most_;
     std::uint64_t written_ = 0;      // lines
     std::size_t most_text_ = 0;      // the most bytes a record's line takes
     std::size_t batch_records_ = 0;  // the most records a batch takes
@@ -204,13 +211,8 @@ public:
     RecordsFromText(const CopybookConversion& conversion, OutputSink& sink)
         : csv_(conversion.encode.format == copybook::TextFormat::Csv),
           writer_(MakeRecordWriter(conversion.records, sink)),
-          lanes_(LaneCount(), conversion) {
-        std::size_t most = 1;
-        for (const int layout : conversion.selection.layouts) {
-            most = std::max(most, conversion.book->layouts[static_cast<std::size_t>(layout)].size);
-        }
-        batch_lines_ = std::max<std::size_t>(1, kBatchOutputBytes / most);
-    }
+          lanes_(LaneCount(), conversion),
+          batch_lines_(std::max<std::size_t>(1, kBatchOutputBytes / LongestRecord(conversion))) {}
 
     // Each line gives a record at the most: the slice goes into batches of
     // no more than batch_lines_ lines, past that only as far as a record
@@ -229,7 +231,7 @@ public:
     bool Finish() override {
         if (failed()) return false;
         if (filling_ == nullptr && !NextLane()) return false;
-        Launch(true);
+        Launch(true, lines_);
         if (!lanes_.DrainAll([&](EncodeLane& lane) { return Drained(lane); })) return false;
         writer_->End();
         return true;
@@ -301,10 +303,11 @@ private:
         std::vector<unsigned char>& text = filling_->text;
         std::vector<unsigned char> rest(text.begin() + static_cast<std::ptrdiff_t>(record_end_), text.end());
         text.resize(record_end_);
-        Launch(false);
+        const std::size_t rest_lines = CountByte(rest.data(), rest.size(), '\n');
+        Launch(false, lines_ - rest_lines);
         if (!NextLane()) return false;
         filling_->text = std::move(rest);
-        lines_ = CountByte(filling_->text.data(), filling_->text.size(), '\n');
+        lines_ = rest_lines;
         record_end_ = 0;
         return true;
     }
@@ -344,11 +347,12 @@ private:
         }
     }
 
-    void Launch(bool last) {
+    // Launches the filling lane's batch, which holds `lines` line feeds.
+    void Launch(bool last, std::size_t lines) {
         EncodeLane& lane = *filling_;
         lane.first_line = next_line_;
         lane.last = last;
-        next_line_ += CountByte(lane.text.data(), lane.text.size(), '\n');
+        next_line_ += lines;
         // Each lane's reader takes the CSV header before its first batch;
         // the first lane's first batch starts with it.
         const bool prime = csv_ && !lane.primed && lane.first_line > 1;
@@ -379,7 +383,7 @@ private:
     const std::unique_ptr<RecordWriter> writer_;
     BatchLanes<EncodeLane> lanes_;
     EncodeLane* filling_ = nullptr;  // the lane whose batch is being filled
-    std::size_t batch_lines_ = 0;    // the line feeds a batch takes before it is full
+    const std::size_t batch_lines_;  // the line feeds a batch takes before it is full
     std::size_t lines_ = 0;          // in the filling lane's text
     std::size_t record_end_ = 0;     // in the filling lane's text: after its last whole record, or 0
     bool quoted_ = false;            // CSV: inside a quoted field at the text's end
